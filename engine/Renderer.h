@@ -110,6 +110,12 @@ class Renderer : public FrameDrawer
     // of renderer). `done` (may be empty) receives success and the path.
     void requestScreenshot(const std::string& path, std::function<void(bool, const std::string&)> done = {});
 
+    // Draw into `target` (a render-target texture of width × height pixels, one pixel per design
+    // unit, origin bottom left) until the matching popTarget(). Returns false (nothing pushed) when
+    // SDL refuses the target. Used by RenderTexture.
+    bool pushTarget(SDL_Texture* target, int width, int height);
+    void popTarget();
+
     // Runs `job` once after the next frame has been presented (render targets save this way).
     void runAfterNextFrame(std::function<void()> job);
 
@@ -139,6 +145,16 @@ class Renderer : public FrameDrawer
     Renderer(SDL_Renderer* renderer, SDL_Surface* headlessSurface, bool software);
     void applyDrawColor(const Color4B& color);
     void drawGeometry(SDL_Texture* texture, const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const Color4B& color);
+
+    // World design units → pixels of what is drawn to now.
+    AffineTransform currentView() const;
+    struct TargetView
+    {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<TargetView> targets_;
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* headlessSurface_ = nullptr; // owned; null for window renderers
