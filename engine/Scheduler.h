@@ -1,0 +1,101 @@
+#pragma once
+// Per-frame updates, timed calls, and the main-thread queue (the director owns the one instance).
+//
+// Updates run each frame in priority order (lower first; equal priorities in order of
+// scheduling), then timed calls in order of scheduling. A target is a node (its calls run only
+// while it is running) or nullptr for calls that belong to nobody. Calls are identified by
+// (target, key); scheduling the same pair again replaces the earlier call. Scheduling and
+// unscheduling from inside a call is safe: a new call first runs on the next frame.
+//
+// The main-thread queue is the only part callable from any thread: functions posted to it run in
+// posting order at the start of the next frame, on the main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine
+{
+
+class Node;
+
+class Scheduler
+{
+  public:
+    // Priority of the updates of components, after every node update of priority 0.
+    static constexpr int COMPONENT_PRIORITY = 1;
+
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // `target->update(dt)` every frame while the target runs.
+    void scheduleUpdate(Node* target, int priority);
+    void unscheduleUpdate(const Node* target);
+    bool isUpdateScheduled(const Node* target) const;
+
+    // Calls `callback(elapsed)` every `interval` seconds of game time (0: every frame); after
+    // `repeat` further calls it stops when `repeat` is not FOREVER. The first call comes after
+    // `delay` + `interval`. `elapsed` is the time since the previous call.
+    static constexpr unsigned FOREVER = 0xffffffffu;
+    void schedule(std::function<void(float)> callback, Node* target, float interval, unsigned repeat, float delay,
+                  const std::string& key);
+    // Calls `callback` once, `delay` seconds from now.
+    void scheduleOnce(std::function<void(float)> callback, Node* target, float delay, const std::string& key);
+    void unschedule(const std::string& key, const Node* target);
+    bool isScheduled(const std::string& key, const Node* target) const;
+    // Drops every update and timed call of `target`.
+    void unscheduleAllForTarget(const Node* target);
+    // Drops everything but the main-thread queue.
+    void unscheduleAll();
+
+    // Runs one frame: updates, then timed calls.
+    void update(float dt);
+
+    // Any thread. Queues `function` for the start of the next frame.
+    void performFunctionInMainThread(std::function<void()> function);
+    // Any thread. Functions posted and not yet run.
+    size_t getPendingMainThreadCount() const;
+    // Main thread (the director, at the start of a frame). Runs what was queued before the call;
+    // what those functions post waits for the next frame.
+    void runMainThreadQueue();
+    // Drops what is queued without running it.
+    void clearMainThreadQueue();
+
+  private:
+    struct UpdateEntry
+    {
+        Node* target;
+        int priority;
+        uint64_t order;
+        bool removed;
+    };
+    struct Timer
+    {
+        std::function<void(float)> callback;
+        Node* target;
+        std::string key;
+        double interval;
+        double untilNext; // seconds left before the next call
+        double sinceLast;
+        unsigned remaining; // calls left after the next one (FOREVER: no end)
+        bool removed;
+        uint64_t id;
+    };
+    static bool targetActive(const Node* target);
+    void compact();
+
+    std::vector<UpdateEntry> updates_;
+    std::vector<Timer> timers_;
+    uint64_t nextOrder_ = 0;
+    bool updating_ = false;
+    bool dirty_ = false;
+
+    mutable std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+};
+
+} // namespace engine
