@@ -57,23 +57,14 @@ class Sprite : public Node
     void setTexture(const std::string& filename);
     Texture* getTexture() const;
 
-    void setProgram(Program program)
-    {
-        program_ = program;
-    }
+    void setProgram(Program program);
     Program getProgram() const
     {
         return program_;
     }
     // Mirrors the picture inside the content box.
-    void setFlippedX(bool flipped)
-    {
-        flippedX_ = flipped;
-    }
-    void setFlippedY(bool flipped)
-    {
-        flippedY_ = flipped;
-    }
+    void setFlippedX(bool flipped);
+    void setFlippedY(bool flipped);
     bool isFlippedX() const
     {
         return flippedX_;

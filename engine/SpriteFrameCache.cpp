@@ -204,10 +204,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     }
     Texture* texture = TextureCache::getInstance().addImage(picture);
     if (!texture)
-    {
-        ENGINE_LOG_WARN("SPRITES", "sheet '%s': its picture '%s' cannot be loaded", plist.c_str(), picture.c_str());
-        return false;
-    }
+        return false; // the picture's loader has said which file is missing
+
 
     std::vector<std::string> names;
     for (const tinyxml2::XMLElement* key = frames->FirstChildElement("key"); key; key = key->NextSiblingElement("key"))
