@@ -1,0 +1,146 @@
+#include "platform/NativeUtils.h"
+
+#include "platform/PlatformCall.h"
+#include "platform/PlatformSettings.h"
+
+#if defined(TILVANE_HAS_JNI)
+#include <jni.h>
+#endif
+
+#include <charconv>
+#include <utility>
+
+namespace
+{
+NativeUtils::CallObserver& observer()
+{
+    static NativeUtils::CallObserver instance;
+    return instance;
+}
+
+void notify(const char* method, std::vector<std::string> args = {})
+{
+    if (observer())
+    {
+        observer()(method, args);
+    }
+}
+
+std::string doubleText(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+} // namespace
+
+void NativeUtils::setCallObserver(CallObserver callObserver)
+{
+    observer() = std::move(callObserver);
+}
+
+bool NativeUtils::isSignedIn()
+{
+    notify("signedIn");
+    return PlatformCall::jniCommonBoolCall("signedIn", JAVA_CLASS_AUTH);
+}
+
+void NativeUtils::signIn()
+{
+    notify("signIn");
+    PlatformCall::jniCommonVoidCall("signIn", JAVA_CLASS_AUTH);
+}
+
+void NativeUtils::submitScore(const std::string& leaderboardId, int64_t score)
+{
+    // Modular conversion (defined since C++20): the low 32 bits, as Java's int holds them.
+    const auto narrowed = static_cast<int32_t>(static_cast<uint32_t>(score));
+    notify("submit", {leaderboardId, std::to_string(narrowed)});
+    PlatformCall::jniCommonBoolCall("submit", JAVA_CLASS_LEADERBOARD, leaderboardId, narrowed);
+}
+
+void NativeUtils::showLeaderboard(const std::string& leaderboardId)
+{
+    notify("show", {leaderboardId});
+    PlatformCall::jniCommonBoolCall("show", JAVA_CLASS_LEADERBOARD, leaderboardId);
+}
+
+void NativeUtils::showAd()
+{
+    notify("showAd");
+    PlatformCall::jniCommonVoidCall("showAd", JAVA_CLASS_NATIVE_BRIDGE);
+}
+
+void NativeUtils::hideInHouseAd()
+{
+    notify("hideAdInHouse");
+    PlatformCall::jniCommonVoidCall("hideAdInHouse", JAVA_CLASS_NATIVE_BRIDGE);
+}
+
+void NativeUtils::showFullScreenAd()
+{
+    notify("showInterstitialAd");
+    PlatformCall::jniCommonVoidCall("showInterstitialAd", JAVA_CLASS_NATIVE_BRIDGE);
+}
+
+void NativeUtils::openURL()
+{
+    notify("openURL");
+    PlatformCall::jniCommonVoidCall("openURL", JAVA_CLASS_NATIVE_BRIDGE);
+}
+
+void NativeUtils::rateApp()
+{
+    notify("rateApp");
+    PlatformCall::jniCommonVoidCall("rateApp", JAVA_CLASS_NATIVE_BRIDGE);
+}
+
+void NativeUtils::googleTracking(const std::string& category, const std::string& action, double value)
+{
+    notify("googleTracking", {category, action, doubleText(value)});
+    PlatformCall::jniCommonVoidCall("googleTracking", JAVA_CLASS_NATIVE_BRIDGE, category, action, value);
+}
+
+void NativeUtils::openPackageGame(const std::string& packageId)
+{
+    notify("openPackageGame", {packageId});
+    PlatformCall::jniCommonVoidCall("openPackageGame", JAVA_CLASS_NATIVE_BRIDGE, packageId);
+}
+
+void NativeUtils::openLink(const std::string& link)
+{
+    notify("openLink", {link});
+    PlatformCall::jniCommonVoidCall("openLink", JAVA_CLASS_NATIVE_BRIDGE, link);
+}
+
+void NativeUtils::showShareDialog(const std::string& title, const std::string& text)
+{
+    notify("showShareDialog", {title, text});
+    PlatformCall::jniCommonVoidCall("showShareDialog", JAVA_CLASS_NATIVE_BRIDGE, title, text);
+}
+
+#if defined(TILVANE_HAS_JNI)
+// The native methods the Java side may call, on any of its threads. Both are accepted and touch
+// nothing. They live in this file so that linking NativeUtils from the static library keeps them
+// in the game's shared library, where Java looks them up by these names.
+extern "C"
+{
+    JNIEXPORT void JNICALL Java_org_tilvane_game_AppActivity_nativeFBShareDialog(JNIEnv* env, jclass classId,
+                                                                                 jboolean success);
+    JNIEXPORT void JNICALL Java_org_tilvane_game_games_Auth_signedInNative(JNIEnv* env, jclass classId);
+}
+
+JNIEXPORT void JNICALL Java_org_tilvane_game_AppActivity_nativeFBShareDialog(JNIEnv* env, jclass classId,
+                                                                             jboolean success)
+{
+    (void)env;
+    (void)classId;
+    (void)success;
+}
+
+JNIEXPORT void JNICALL Java_org_tilvane_game_games_Auth_signedInNative(JNIEnv* env, jclass classId)
+{
+    (void)env;
+    (void)classId;
+}
+#endif

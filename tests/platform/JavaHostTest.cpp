@@ -1,0 +1,225 @@
+#include "engine/JavaHost.h"
+
+#include "JavaTestSupport.h"
+
+#include "engine/Log.h"
+#include "platform/GAManager.h"
+#include "platform/NativeUtils.h"
+#include "platform/PlatformCall.h"
+#include "platform/PlatformSettings.h"
+
+#if defined(TILVANE_HAS_JNI)
+#include <jni.h>
+#endif
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+TEST(JavaHostTest, TextBecomesModifiedUtf8AndBadBytesBecomeReplacementCharacters)
+{
+    const struct
+    {
+        const char* name;
+        std::string in;
+        std::string out;
+        bool replaced;
+    } cases[] = {
+        {"empty", "", "", false},
+        {"ASCII", "Main Screen", "Main Screen", false},
+        {"NUL as two bytes", std::string("a\0b", 3),
+         "a\xC0\x80"
+         "b",
+         false},
+        {"two- and three-byte forms kept", "\xC3\xA9\xE2\x9C\x93", "\xC3\xA9\xE2\x9C\x93", false},
+        {"beyond U+FFFF as surrogates", "\xF0\x9F\x8E\xAE", "\xED\xA0\xBC\xED\xBE\xAE", false},
+        {"highest code point", "\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF", false},
+        {"stray byte",
+         "a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b",
+         true},
+        {"lone continuation", "\x80", "\xEF\xBF\xBD", true},
+        {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", true},
+        {"overlong three-byte", "\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
+        {"encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
+        {"cut at the end", "ok\xE2\x9C", "ok\xEF\xBF\xBD\xEF\xBF\xBD", true},
+        {"cut before ASCII",
+         "\xF0\x9F\x8E"
+         "A",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+         "A",
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        bool replaced = !c.replaced;
+        EXPECT_EQ(engine::JavaHost::toModifiedUtf8(c.in, &replaced), c.out) << c.name;
+        EXPECT_EQ(replaced, c.replaced) << c.name;
+    }
+}
+
+#if defined(TILVANE_HAS_JNI)
+// Runs `work` with the process's stdout and stderr going to a file (CheckJNI writes its warnings
+// there, from inside the VM) and returns what was written.
+template <class Work> std::string captureOutput(Work&& work)
+{
+    char path[] = "/tmp/tilvane-checkjni-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0)
+    {
+        ADD_FAILURE() << "mkstemp failed";
+        return {};
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    dup2(file, 1);
+    dup2(file, 2);
+    work();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    close(file);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path);
+    return text.str();
+}
+
+TEST(JavaHostTest, TenThousandCallsLeaveNoLocalReferenceBehind)
+{
+    if (!javatest::isJvmReady())
+    {
+        GTEST_SKIP() << "no Java VM in this build";
+    }
+    JNIEnv* env = engine::JavaHost::getInstance().getEnv();
+    ASSERT_NE(env, nullptr);
+
+    // First, that the check can see a leak at all: 64 strings left alive exceed the capacity.
+    std::vector<jstring> leaked;
+    const std::string control = captureOutput([&] {
+        for (int k = 0; k < 64; ++k)
+        {
+            leaked.push_back(env->NewStringUTF("kept"));
+        }
+    });
+    for (jstring text : leaked)
+    {
+        env->DeleteLocalRef(text);
+    }
+    ASSERT_NE(control.find("JNI local refs"), std::string::npos) << "CheckJNI is not reporting: " << control;
+
+    javatest::takeCalls();
+    const std::string output = captureOutput([] {
+        for (int k = 0; k < 10000; ++k)
+        {
+            switch (k % 5)
+            {
+            case 0:
+                NativeUtils::showShareDialog("title \xE2\x9C\x93", "text");
+                break;
+            case 1:
+                NativeUtils::submitScore("board", k);
+                break;
+            case 2:
+                NativeUtils::isSignedIn();
+                break;
+            case 3:
+                GAManager::getInstance()->trackingScoreWithEvent(k, "OOM_Btn_Replay", 1);
+                break;
+            default:
+                PlatformCall::jniCommonVoidCall("noSuchMethod", JAVA_CLASS_NATIVE_BRIDGE, "x"); // the failing path
+                break;
+            }
+        }
+    });
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output.substr(0, 2000);
+    const std::u16string calls = javatest::takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), u'\n'), 8000);
+}
+#endif
+
+// Without a VM (the desktop game run without --java-classpath) every call is a no-op and libjvm is
+// never loaded. Checked in a child process of this binary, since this one has started a VM.
+TEST(NoJavaVM, EveryCallIsANoOpAndNoJvmIsLoaded)
+{
+    if (std::getenv(javatest::NO_JVM_VARIABLE) == nullptr)
+    {
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        ASSERT_GT(length, 0);
+        self[length] = '\0';
+        std::vector<std::string> env;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+        {
+            env.emplace_back(*variable);
+        }
+        env.push_back(std::string(javatest::NO_JVM_VARIABLE) + "=1");
+        std::vector<char*> envp;
+        for (std::string& variable : env)
+        {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+        std::string filter = "--gtest_filter=NoJavaVM.*";
+        char* argv[] = {self, filter.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the no-VM child failed (its output is above)";
+        return;
+    }
+
+    engine::setLogLevel(engine::LogLevel::Silent);
+    EXPECT_FALSE(engine::JavaHost::getInstance().hasJavaVM());
+    EXPECT_EQ(engine::JavaHost::getInstance().getEnv(), nullptr);
+    engine::JavaHost::StaticMethod info;
+    EXPECT_FALSE(engine::JavaHost::getInstance().getStaticMethodInfo(info, JAVA_CLASS_AUTH, "signedIn", "()Z"));
+
+    std::vector<std::string> methods;
+    NativeUtils::setCallObserver(
+        [&methods](const char* method, const std::vector<std::string>&) { methods.emplace_back(method); });
+    EXPECT_FALSE(NativeUtils::isSignedIn());
+    NativeUtils::signIn();
+    NativeUtils::submitScore("board", 10);
+    NativeUtils::showLeaderboard("board");
+    NativeUtils::showAd();
+    NativeUtils::hideInHouseAd();
+    NativeUtils::showFullScreenAd();
+    NativeUtils::openURL();
+    NativeUtils::rateApp();
+    NativeUtils::googleTracking("UX", "MenuScene_Btn_Rate", 1);
+    NativeUtils::openPackageGame("org.tilvane.sister");
+    NativeUtils::openLink("https://example.org");
+    NativeUtils::showShareDialog("a", "b");
+    GAManager::getInstance()->trackingScoreWithEvent(600, "OOM_Btn_Replay", 1);
+    NativeUtils::setCallObserver(nullptr);
+    // The trace still sees every call the game made.
+    EXPECT_EQ(methods.size(), 14u);
+
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    EXPECT_EQ(text.str().find("libjvm"), std::string::npos);
+}
+} // namespace

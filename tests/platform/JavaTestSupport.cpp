@@ -1,0 +1,175 @@
+#include "JavaTestSupport.h"
+
+#include "engine/JavaHost.h"
+#include "engine/Log.h"
+
+#if defined(TILVANE_HAS_JNI)
+#include <jni.h>
+#endif
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The VM keeps pointers in thread-local storage that the leak checker cannot walk (it faults
+// there), and it never frees its own start-up allocations: scan without TLS and ignore the VM's.
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:*tls_get_addr*\n";
+}
+#endif
+
+namespace javatest
+{
+namespace
+{
+bool jvmReady = false;
+
+class JvmEnvironment : public ::testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+#if defined(TILVANE_HAS_JNI)
+        if (std::getenv(NO_JVM_VARIABLE) != nullptr)
+        {
+            return;
+        }
+        const std::string jar = std::string(TILVANE_BINARY_DIR) + "/tests/tilvane-platform-test.jar";
+        if (access(jar.c_str(), R_OK) != 0)
+        {
+            return; // no javac in this build: the VM tests skip
+        }
+        engine::setLogLevel(engine::LogLevel::Silent);
+        jvmReady = engine::JavaHost::getInstance().createJavaVM(
+            jar, {"-Xcheck:jni", "-Xmx64m", "-XX:+UseSerialGC", "-XX:-UsePerfData"});
+        if (!jvmReady)
+        {
+            ADD_FAILURE() << "the Java VM did not start from " << engine::JavaHost::findJvmLibrary();
+        }
+#endif
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new JvmEnvironment);
+
+#if defined(TILVANE_HAS_JNI)
+std::u16string toU16(JNIEnv* env, jstring text)
+{
+    if (text == nullptr)
+    {
+        return {};
+    }
+    const jsize length = env->GetStringLength(text);
+    std::u16string out(static_cast<size_t>(length), u'\0');
+    env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(out.data()));
+    return out;
+}
+#endif
+} // namespace
+
+bool isJvmReady()
+{
+    return jvmReady;
+}
+
+std::u16string takeCalls()
+{
+#if defined(TILVANE_HAS_JNI)
+    engine::JavaHost::StaticMethod take;
+    if (!engine::JavaHost::getInstance().getStaticMethodInfo(take, "org/tilvane/game/Recorder", "take",
+                                                             "()Ljava/lang/String;"))
+    {
+        ADD_FAILURE() << "Recorder.take not found";
+        return {};
+    }
+    auto text = static_cast<jstring>(take.env->CallStaticObjectMethod(take.classId, take.methodId));
+    if (take.env->ExceptionCheck())
+    {
+        take.env->ExceptionClear();
+        ADD_FAILURE() << "Recorder.take threw";
+        return {};
+    }
+    std::u16string calls = toU16(take.env, text);
+    take.env->DeleteLocalRef(text);
+    return calls;
+#else
+    return {};
+#endif
+}
+
+void setAnswers(bool signedIn, bool submit, bool show)
+{
+#if defined(TILVANE_HAS_JNI)
+    engine::JavaHost::StaticMethod set;
+    ASSERT_TRUE(
+        engine::JavaHost::getInstance().getStaticMethodInfo(set, "org/tilvane/game/Recorder", "setAnswers", "(ZZZ)V"));
+    set.env->CallStaticVoidMethod(set.classId, set.methodId, static_cast<jboolean>(signedIn),
+                                  static_cast<jboolean>(submit), static_cast<jboolean>(show));
+    EXPECT_FALSE(set.env->ExceptionCheck());
+#else
+    (void)signedIn;
+    (void)submit;
+    (void)show;
+#endif
+}
+
+void failNext(const std::string& method)
+{
+#if defined(TILVANE_HAS_JNI)
+    engine::JavaHost::StaticMethod fail;
+    ASSERT_TRUE(engine::JavaHost::getInstance().getStaticMethodInfo(fail, "org/tilvane/game/Recorder", "failNext",
+                                                                    "(Ljava/lang/String;)V"));
+    jstring name = fail.env->NewStringUTF(method.c_str());
+    fail.env->CallStaticVoidMethod(fail.classId, fail.methodId, name);
+    EXPECT_FALSE(fail.env->ExceptionCheck());
+    fail.env->DeleteLocalRef(name);
+#else
+    (void)method;
+#endif
+}
+
+bool callNativeCallbacksFromJava()
+{
+#if defined(TILVANE_HAS_JNI)
+    engine::JavaHost::StaticMethod call;
+    if (!engine::JavaHost::getInstance().getStaticMethodInfo(call, "org/tilvane/game/Recorder", "callNativeCallbacks",
+                                                             "()V"))
+    {
+        return false;
+    }
+    call.env->CallStaticVoidMethod(call.classId, call.methodId);
+    if (call.env->ExceptionCheck())
+    {
+        call.env->ExceptionDescribe(); // says which native was missing
+        call.env->ExceptionClear();
+        return false;
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool isExceptionPending()
+{
+#if defined(TILVANE_HAS_JNI)
+    JNIEnv* env = engine::JavaHost::getInstance().getEnv();
+    return env != nullptr && env->ExceptionCheck();
+#else
+    return false;
+#endif
+}
+
+std::u16string widen(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+} // namespace javatest

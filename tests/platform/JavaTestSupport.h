@@ -1,0 +1,26 @@
+#pragma once
+// One Java VM for the whole test binary, created by a global test environment from the recording
+// doubles' jar (tests/platform/java), with CheckJNI on. Helpers reach the doubles' Recorder class.
+
+#include <string>
+
+namespace javatest
+{
+// Set in the child process of the no-VM test: the environment then starts no VM at all.
+inline constexpr const char* NO_JVM_VARIABLE = "TILVANE_TEST_WITHOUT_JVM";
+
+// True when the VM is running (false in a build without a JDK, or in the no-VM child).
+bool isJvmReady();
+// Every call the doubles recorded since the last take, "method(arg|arg)\n" each, as UTF-16.
+std::u16string takeCalls();
+// What the doubles' signedIn, submit and show answer.
+void setAnswers(bool signedIn, bool submit, bool show);
+// The next call of `method` on a double throws a Java exception after recording itself.
+void failNext(const std::string& method);
+// Runs Recorder.callNativeCallbacks(); false when a Java exception came out of it.
+bool callNativeCallbacksFromJava();
+// True when a Java exception is pending on this thread.
+bool isExceptionPending();
+// ASCII text as UTF-16, for building expected lines.
+std::u16string widen(const std::string& ascii);
+} // namespace javatest
