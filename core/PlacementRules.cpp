@@ -1,6 +1,12 @@
 #include "core/PlacementRules.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstdint>
 
@@ -52,6 +58,44 @@ bool canPlaceAnywhereByCells(const TableMatrix& board, const CellBox& boardBox, 
     return false;
 }
 
+// Bit c set when values[c] is an empty board cell (1, or negative: not 0 and not a colour).
+inline uint16_t freeBits(const int16_t* values, int columns)
+{
+    uint32_t bits = 0;
+    for (int c = 0; c < columns; ++c)
+    {
+        bits |= static_cast<uint32_t>(values[c] == 1 || values[c] < 0) << c;
+    }
+    return static_cast<uint16_t>(bits);
+}
+
+inline uint16_t freeBitsOfFrameRow(const int16_t* values)
+{
+    static_assert(FRAME_COLUMNS == 10, "the row is read as 4 + 4 + 2 values");
+#if defined(__SSE2__)
+    // Eight values in one compare; the last two are read one by one so that nothing past the row is read.
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+    const __m128i free = _mm_or_si128(_mm_cmpeq_epi16(eight, _mm_set1_epi16(1)), _mm_srai_epi16(eight, 15));
+    const auto low = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(free, _mm_setzero_si128())));
+    return static_cast<uint16_t>(low | (static_cast<uint32_t>(freeBits(values + 8, 2)) << 8));
+#else
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        uint64_t first;
+        uint64_t second;
+        std::memcpy(&first, values, sizeof first);
+        std::memcpy(&second, values + 4, sizeof second);
+        return static_cast<uint16_t>(placementrules::freeBitsOfFourCells(first) |
+                                     (placementrules::freeBitsOfFourCells(second) << 4) |
+                                     (static_cast<uint32_t>(freeBits(values + 8, 2)) << 8));
+    }
+    else
+    {
+        return freeBits(values, FRAME_COLUMNS);
+    }
+#endif
+}
+
 constexpr int MASK_ROWS = 32;
 constexpr int MASK_COLUMNS = 16;
 
@@ -96,67 +140,63 @@ bool canPlaceAnywhere(const TableMatrix& board, const CellBox& boardBox, const T
     {
         return false;
     }
-    if (boardBox.botRow < 0 || boardBox.leftColumn < 0 || boardColumns > MASK_COLUMNS ||
-        board.rowCount() > MASK_ROWS || boxHeight < 1 || boxWidth < 1 || boxHeight > MASK_ROWS ||
-        boxWidth > MASK_COLUMNS)
+    if (boardBox.botRow < 0 || boardBox.leftColumn < 0 || boardColumns > MASK_COLUMNS || board.rowCount() > MASK_ROWS ||
+        boxHeight < 1 || boxWidth < 1 || boxHeight > MASK_ROWS || boxWidth > MASK_COLUMNS)
     {
         return canPlaceAnywhereByCells(board, boardBox, block, blockBox);
     }
 
-    // Each block row of the box as a mask; a cell at box column b needs free[R] >> b to keep bit C0, so the
-    // anchors columns of one anchor row that fit are the AND of the shifted free masks over the block cells.
-    uint32_t blockRows[MASK_ROWS];
-    int cellRowCount = 0;
-    int cellRowIndex[MASK_ROWS];
-    for (int i = 0; i < boxHeight; ++i)
+    // The block's cells as (box row, box column) pairs; cells of the box outside the block's matrix are 0.
+    int cellRow[MASK_ROWS * MASK_COLUMNS];
+    int cellColumn[MASK_ROWS * MASK_COLUMNS];
+    int cellCount = 0;
+    const int blockRowEnd = std::min(blockBox.topRow, block.rowCount() - 1);
+    for (int r = std::max(blockBox.botRow, 0); r <= blockRowEnd; ++r)
     {
-        uint32_t bits = 0;
-        for (int b = 0; b < boxWidth; ++b)
+        const auto& line = block.grid[static_cast<size_t>(r)];
+        const int columnEnd = std::min(blockBox.rightColumn, static_cast<int>(line.size()) - 1);
+        for (int c = std::max(blockBox.leftColumn, 0); c <= columnEnd; ++c)
         {
-            bits |= static_cast<uint32_t>(valueAt(block, blockBox.botRow + i, blockBox.leftColumn + b) != 0) << b;
-        }
-        if (bits != 0)
-        {
-            blockRows[cellRowCount] = bits;
-            cellRowIndex[cellRowCount] = i;
-            ++cellRowCount;
+            if (line[static_cast<size_t>(c)] != 0)
+            {
+                cellRow[cellCount] = r - blockBox.botRow;
+                cellColumn[cellCount] = c - blockBox.leftColumn;
+                ++cellCount;
+            }
         }
     }
 
-    // Free board cells of the rows an anchor can reach; rows past the frame stay 0 (nothing fits there).
-    uint32_t freeRows[2 * MASK_ROWS] = {};
-    const int lastNeededRow = std::min(boardRows - 1, boardBox.topRow + boxHeight - 1);
-    for (int row = boardBox.botRow; row <= lastNeededRow; ++row)
-    {
-        const int16_t* values = board.grid[static_cast<size_t>(row)].data();
-        uint32_t bits = 0;
-        for (int c = 0; c < boardColumns; ++c)
-        {
-            bits |= static_cast<uint32_t>(values[c] == 1 || (values[c] < 0)) << c;
-        }
-        freeRows[row] = bits;
-    }
-
+    // Free board cells as one mask per frame row of the rows an anchor reaches; rows past the frame stay 0,
+    // so nothing fits there. A cell at box column b needs free[R] >> b to keep bit C0, so the anchor columns
+    // of one anchor row that fit are the AND of the shifted free masks over the block's cells.
     const int lastAnchorColumn = std::min(boardBox.rightColumn, MASK_COLUMNS - 1);
     if (boardBox.leftColumn > lastAnchorColumn)
     {
         return false;
     }
-    const uint32_t anchorColumns = ((2u << lastAnchorColumn) - 1u) & ~((1u << boardBox.leftColumn) - 1u);
+    const auto anchorColumns =
+        static_cast<uint32_t>(((2u << lastAnchorColumn) - 1u) & ~((1u << boardBox.leftColumn) - 1u));
     const int lastAnchorRow = std::min(boardBox.topRow, MASK_ROWS - 1);
+    uint16_t freeRows[2 * MASK_ROWS];
+    const int lastReachedRow = lastAnchorRow + boxHeight - 1;
+    const int lastBoardRow = std::min(boardRows - 1, lastReachedRow);
+    for (int row = boardBox.botRow; row <= lastBoardRow; ++row)
+    {
+        const int16_t* values = board.grid[static_cast<size_t>(row)].data();
+        freeRows[row] = boardColumns == FRAME_COLUMNS ? freeBitsOfFrameRow(values) : freeBits(values, boardColumns);
+    }
+    for (int row = std::max(lastBoardRow + 1, boardBox.botRow); row <= lastReachedRow; ++row)
+    {
+        freeRows[row] = 0;
+    }
+
     for (int anchorRow = boardBox.botRow; anchorRow <= lastAnchorRow; ++anchorRow)
     {
         uint32_t fits = anchorColumns;
-        for (int k = 0; k < cellRowCount && fits != 0; ++k)
+        const uint16_t* source = freeRows + anchorRow;
+        for (int k = 0; k < cellCount && fits != 0; ++k)
         {
-            const uint32_t free = freeRows[anchorRow + cellRowIndex[k]];
-            uint32_t bits = blockRows[k];
-            while (bits != 0)
-            {
-                const int b = __builtin_ctz(bits);
-                fits &= free >> b;
-                bits &= bits - 1;
-            }
+            fits &= static_cast<uint32_t>(source[cellRow[k]]) >> cellColumn[k];
         }
         if (fits != 0)
         {
@@ -240,6 +280,17 @@ void checkForClearRowsAndCols(const TableMatrix& board, const CellBox& boardBox,
     }
     std::sort(fullRows.begin(), fullRows.end());
     rows.insert(rows.end(), fullRows.begin(), fullRows.end());
+}
+
+uint32_t freeBitsOfFourCells(uint64_t lanes)
+{
+    constexpr uint64_t HIGH = 0x8000800080008000ull;
+    constexpr uint64_t LOW = 0x7FFF7FFF7FFF7FFFull;
+    const uint64_t minusOne = lanes ^ 0x0001000100010001ull; // lanes holding 1 become 0
+    const uint64_t nonZero = (((minusOne & LOW) + LOW) | minusOne) & HIGH;
+    const uint64_t free = (~nonZero & HIGH) | (lanes & HIGH); // 1, or negative
+    // Gathers the four lane bits (15, 31, 47, 63) into bits 45..48; the partial products never overlap.
+    return static_cast<uint32_t>((((free >> 15) * 0x0000200040008001ull) >> 45) & 0xFu);
 }
 
 int dropPoints(int fullRows, int fullColumns, int blockScore)

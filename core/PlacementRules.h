@@ -8,6 +8,7 @@
 #include "core/GridGeometry.h"
 #include "core/TableMatrix.h"
 
+#include <cstdint>
 #include <vector>
 
 // Whole-number bounds taken from a grid's bounding cells: rows bot.y..top.y, columns left.x..right.x.
@@ -26,7 +27,7 @@ struct CellRemoval
 {
     int row = 0;
     int column = 0;
-    float delay = 0.0f; // seconds: 0.02 per cell of distance from the last placed cell
+    float delay = 0.0f;     // seconds: 0.02 per cell of distance from the last placed cell
     bool playSound = false; // true for the cells of the first line only
 };
 
@@ -53,6 +54,10 @@ bool canPlaceAnywhere(const TableMatrix& board, const CellBox& boardBox, const T
 void checkForClearRowsAndCols(const TableMatrix& board, const CellBox& boardBox, const TableMatrix& block,
                               const CellBox& blockBox, int rowOffset, int columnOffset, std::vector<int>& rows,
                               std::vector<int>& columns);
+
+// Bit i set when 16-bit lane i of `lanes` (lane 0 lowest) is an empty board cell: 1, or negative (not 0 and
+// not a colour). The board-row masks of targets without SSE2 are made of it.
+uint32_t freeBitsOfFourCells(uint64_t lanes);
 
 // One point per block cell and POINTS_PER_LINE per completed line.
 int dropPoints(int fullRows, int fullColumns, int blockScore);

@@ -204,8 +204,9 @@ inline std::vector<Removal> removals(Grid board, const std::vector<int>& rows, c
         {
             if (at(board, R, C) != 0 && occupied(board, R, C))
             {
-                float d = 0.02f * std::sqrt(static_cast<float>((lastRow - R) * (lastRow - R) +
-                                                               (lastColumn - C) * (lastColumn - C)));
+                float d =
+                    0.02f *
+                    std::sqrt(static_cast<float>((lastRow - R) * (lastRow - R) + (lastColumn - C) * (lastColumn - C)));
                 out.push_back({R, C, d, k == 0});
                 board[R][C] = 1;
             }
@@ -218,8 +219,9 @@ inline std::vector<Removal> removals(Grid board, const std::vector<int>& rows, c
         {
             if (at(board, R, C) != 0 && occupied(board, R, C))
             {
-                float d = 0.02f * std::sqrt(static_cast<float>((lastColumn - C) * (lastColumn - C) +
-                                                               (lastRow - R) * (lastRow - R)));
+                float d =
+                    0.02f *
+                    std::sqrt(static_cast<float>((lastColumn - C) * (lastColumn - C) + (lastRow - R) * (lastRow - R)));
                 out.push_back({R, C, d, k == 0});
                 board[R][C] = 1;
             }

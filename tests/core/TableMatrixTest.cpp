@@ -92,7 +92,7 @@ TEST(TableMatrixTest, ReadsOddPiecesAsTheCLibraryDoes)
         {"1,,2", {{0, 1}, {32, 2}}}, // the empty piece is a 0 filling 16 cells
         {",3", {{16, 3}}},
         {"3,", {{0, 3}}},
-        {" 5", {{0, 5}}},   // leading white space
+        {" 5", {{0, 5}}}, // leading white space
         {"\t\n 7", {{0, 7}}},
         {"+16", {{1, 1}}},  // a plus sign
         {"-1", allFifteen}, // a minus sign negates in unsigned arithmetic
