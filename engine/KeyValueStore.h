@@ -1,0 +1,82 @@
+#pragma once
+// The engine's key-value settings store: text values under text keys, kept in the SQLite
+// database "settings.db" in the writable path (FileUtils::getWritablePath()), table
+// kv(key TEXT PRIMARY KEY, value TEXT NOT NULL).
+//
+// The database is opened on first use, and opened again when the writable path has changed since
+// (tests and --data-dir). Every single set is its own transaction; setStrings writes many keys in
+// ONE transaction, so a crash or a kill in the middle leaves either all of the old values or all
+// of the new ones. The journal is WAL with synchronous=FULL: a committed write survives a power
+// cut as well as a crash (the cost, about 0.2 ms per commit, only matters for single sets in a
+// loop; use the batch there).
+//
+// Values are byte strings: any byte, a zero byte included, round-trips (a value holding a zero
+// byte is kept as a BLOB in the value column; everything else as TEXT).
+//
+// Failures: a database that cannot be opened, is not a database or is corrupt, or a write that
+// fails, logs one "STORE" line; reads then give the caller's default and writes give false. The
+// store never deletes, truncates or overwrites a file it cannot use: the game runs on defaults and
+// the player's data stays on the disk for a later version (or a person) to recover.
+//
+// Threading: main thread only.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine
+{
+
+class KeyValueStore
+{
+  public:
+    static KeyValueStore& getInstance();
+
+    // The value stored under `key`, or `defaultValue` when there is none or the store is unusable.
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = std::string());
+    // False when the value could not be stored.
+    bool setStringForKey(const std::string& key, const std::string& value);
+
+    // The stored text read as a decimal integer the way C's atol does (leading blanks, a sign,
+    // digits up to the first other character; no digits = 0), clamped to the int range.
+    // `defaultValue` only when no value is stored.
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    bool setIntegerForKey(const std::string& key, int value);
+
+    // Writes every (key, value) pair in one transaction, in the given order (a key given twice
+    // keeps its last value). All or nothing: false, and nothing changed, on any failure.
+    bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries);
+
+    bool hasKey(const std::string& key);
+    // False when the key could not be removed (a missing key is removed already: true).
+    bool deleteValueForKey(const std::string& key);
+
+    // Whether the database is open and usable (opening it when needed).
+    bool isUsable();
+    // Closes the database; the next call opens it again (tests use it to simulate a restart).
+    // Close it before fork() when the child process will use the store: an SQLite connection
+    // must not be carried across a fork.
+    void close();
+    // The database file the store uses (or would use): writable path + "settings.db".
+    std::string getDatabasePath();
+
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+    ~KeyValueStore();
+
+  private:
+    KeyValueStore();
+    struct Connection;
+    Connection* connection();
+    // Reads the value of `key` into `value`; false when there is none (or the store is unusable).
+    bool fetch(const std::string& key, std::string& value);
+    void reportProblem(const char* what, const char* detail);
+
+    std::unique_ptr<Connection> connection_;
+    std::string openedPath_; // the path connection_ belongs to, or the one that failed to open
+    bool openFailed_ = false;
+    bool problemReported_ = false; // later problems of the same session go to the debug log
+};
+
+} // namespace engine

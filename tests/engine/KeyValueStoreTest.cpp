@@ -1,0 +1,250 @@
+#include "engine/KeyValueStore.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::KeyValueStore;
+
+namespace
+{
+
+// prefix + n, built by appending (GCC 12 warns falsely on "literal" + std::to_string at -O3).
+std::string numbered(const char* prefix, int n)
+{
+    std::string text = prefix;
+    text += std::to_string(n);
+    return text;
+}
+
+class KeyValueStoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        engine::setLogLevel(engine::LogLevel::Silent);
+        char pattern[] = "/tmp/tilvane-store-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        engine::FileUtils::getInstance().setWritablePath(dir.string());
+        store().close();
+    }
+    void TearDown() override
+    {
+        store().close();
+        engine::FileUtils::getInstance().setWritablePath("");
+        fs::remove_all(dir);
+    }
+    static KeyValueStore& store()
+    {
+        return KeyValueStore::getInstance();
+    }
+    fs::path dbPath() const
+    {
+        return dir / "settings.db";
+    }
+    static std::string readFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Runs SQL on the database through a connection of its own (the store is closed first).
+    void execDirect(const char* sql)
+    {
+        store().close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    fs::path dir;
+};
+
+TEST_F(KeyValueStoreTest, ValuesSurviveARestartByteForByte)
+{
+    std::string allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes.push_back(static_cast<char>(b));
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"plain", "hello"},          {"empty", ""}, {"zero byte", std::string("a\0b", 3)}, {"all bytes", allBytes},
+        {"utf8 ключ", "значение ✓"},
+    };
+    for (const auto& [key, value] : values)
+        ASSERT_TRUE(store().setStringForKey(key, value)) << key;
+    ASSERT_TRUE(store().setIntegerForKey("count", -42));
+    ASSERT_TRUE(store().setStringForKey("plain", "replaced"));
+
+    store().close();
+    EXPECT_EQ(store().getStringForKey("plain", "d"), "replaced");
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_EQ(store().getStringForKey(values[i].first, "default"), values[i].second) << values[i].first;
+    EXPECT_EQ(store().getIntegerForKey("count", 7), -42);
+    EXPECT_EQ(store().getStringForKey("missing", "default"), "default");
+    EXPECT_FALSE(store().hasKey("missing"));
+    EXPECT_TRUE(store().deleteValueForKey("plain"));
+    EXPECT_EQ(store().getStringForKey("plain", "gone"), "gone");
+
+    // The file is where and what other tools expect.
+    EXPECT_EQ(store().getDatabasePath(), dbPath().string());
+    store().close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'kv'", -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST_F(KeyValueStoreTest, IntegersReadTheWayAtolDoes)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"42", 42},
+        {"-7", -7},
+        {"  12abc", 12},
+        {"+3", 3},
+        {"abc", 0},
+        {"", 0},
+        {"1.9", 1},
+        {"- 4", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        ASSERT_TRUE(store().setStringForKey("n", text));
+        EXPECT_EQ(store().getIntegerForKey("n", 555), expected) << '"' << text << '"';
+    }
+    EXPECT_EQ(store().getIntegerForKey("absent", 555), 555);
+}
+
+TEST_F(KeyValueStoreTest, FailingBatchChangesNothingAndStoreStaysUsable)
+{
+    ASSERT_TRUE(store().setStrings({{"a", "old a"}, {"b", "old b"}}));
+    // A trigger that refuses one row stands in for a write failing in the middle of a batch.
+    execDirect("CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'poison' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const unsigned before = engine::getLoggedProblemCount();
+    EXPECT_FALSE(store().setStrings({{"a", "new a"}, {"poison", "x"}, {"b", "new b"}}));
+    EXPECT_EQ(engine::getLoggedProblemCount(), before + 1);
+    EXPECT_EQ(store().getStringForKey("a"), "old a");
+    EXPECT_EQ(store().getStringForKey("b"), "old b");
+    EXPECT_FALSE(store().hasKey("poison"));
+
+    // No transaction is left open: the next write commits and survives a restart.
+    EXPECT_TRUE(store().setStrings({{"a", "new a"}, {"b", "new b"}, {"a", "last a"}}));
+    store().close();
+    EXPECT_EQ(store().getStringForKey("a"), "last a");
+    EXPECT_EQ(store().getStringForKey("b"), "new b");
+}
+
+TEST_F(KeyValueStoreTest, BatchKilledMidwayLeavesWholeOldOrWholeNewSet)
+{
+    constexpr int KEYS = 10000;
+    auto batchOf = [](int generation) {
+        std::vector<std::pair<std::string, std::string>> entries;
+        entries.reserve(KEYS);
+        for (int i = 0; i < KEYS; ++i)
+            entries.emplace_back(numbered("key", i), numbered("g", generation));
+        return entries;
+    };
+    ASSERT_TRUE(store().setStrings(batchOf(0)));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        store().close(); // a connection must not cross the fork
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // Commit batch after batch, each a new generation, until killed; the first commit
+            // is announced so that the kill falls among later ones.
+            ::close(ready[0]);
+            for (int generation = 1;; ++generation)
+            {
+                if (!KeyValueStore::getInstance().setStrings(batchOf(100 * round + generation)))
+                    ::_exit(3);
+                if (generation == 1)
+                    (void)!::write(ready[1], "x", 1);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(3000 + round * 2500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+
+        const std::string first = store().getStringForKey("key0", "missing");
+        EXPECT_NE(first, "g0") << "round " << round << ": the announced commit was lost";
+        int mismatches = 0;
+        for (int i = 1; i < KEYS; ++i)
+            mismatches += store().getStringForKey(numbered("key", i), "missing") != first;
+        EXPECT_EQ(mismatches, 0) << "round " << round << ": a half-written batch (key0 = " << first << ")";
+    }
+}
+
+TEST_F(KeyValueStoreTest, UnusableDatabaseGivesDefaultsOneLogLineAndKeepsTheFile)
+{
+    // A real database cut short: a valid header whose pages are missing.
+    ASSERT_TRUE(store().setStrings({{"best", "1234"}, {"theme", "2"}, {"filler", std::string(20000, 'f')}}));
+    store().close();
+    const std::string healthy = readFile(dbPath());
+    ASSERT_GT(healthy.size(), 8192u);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"not a database", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(4096, 'z'); }},
+        {"truncated", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << healthy.substr(0, 4096 + 100); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases)
+    {
+        store().close();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.damage(dbPath());
+        const std::string before = fs::is_regular_file(dbPath()) ? readFile(dbPath()) : "";
+
+        const unsigned problems = engine::getLoggedProblemCount();
+        EXPECT_FALSE(store().isUsable()) << c.name;
+        EXPECT_EQ(store().getStringForKey("best", "0"), "0") << c.name;
+        EXPECT_EQ(store().getIntegerForKey("played_times", 0), 0) << c.name;
+        EXPECT_FALSE(store().setStringForKey("best", "99")) << c.name;
+        EXPECT_FALSE(store().setStrings({{"a", "b"}})) << c.name;
+        EXPECT_EQ(engine::getLoggedProblemCount(), problems + 1) << c.name;
+        store().close();
+        if (fs::is_regular_file(dbPath()))
+        {
+            EXPECT_EQ(readFile(dbPath()), before) << c.name << ": the damaged file was changed";
+        }
+    }
+}
+
+} // namespace
