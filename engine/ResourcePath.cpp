@@ -1,5 +1,7 @@
 #include "engine/ResourcePath.h"
 
+#include "engine/FileUtils.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -11,7 +13,8 @@ std::string resolveResourcePath(const std::string& name)
     std::error_code error;
     if (name.empty() || name.front() == '/' || std::filesystem::exists(name, error))
         return name;
-    return name;
+    const std::string found = FileUtils::getInstance().fullPathForFilename(name);
+    return found.empty() ? name : found;
 }
 
 } // namespace engine
