@@ -205,8 +205,8 @@ constexpr Expected EXPECTED[] = {
     {"btn_sound_off_1.png", 160, 160}, {"bt_rate__new.png", 320, 320}, {"btn_lightmode_0.png", 160, 160},
     {"btn_lightmode_1.png", 160, 160}, {"btn_nightmode_0.png", 160, 160}, {"btn_nightmode_1.png", 160, 160},
     {"btn_playon_0.png", 160, 160},  {"btn_playon_1.png", 160, 160},   {"320x90_new.png", 320, 90},
-    {"btn_boxscore_0.png", 360, 230}, {"btn_boxscore_1.png", 360, 230}, {"btn_backhome_0.png", 130, 130},
-    {"btn_replay_0.png", 130, 130},  {"btn_replay_1.png", 130, 130},   {"box_quit.png", 570, 350},
+    {"btn_boxscore_0.png", 360, 200}, {"btn_boxscore_1.png", 360, 200}, {"btn_backhome_0.png", 120, 120},
+    {"btn_replay_0.png", 120, 120},  {"btn_replay_1.png", 120, 120},   {"box_quit.png", 570, 350},
     {"btn_YES.png", 180, 80},        {"btn_NO.png", 180, 80},          {"holder_crossP.png", 100, 120},
 };
 
