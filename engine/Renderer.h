@@ -118,6 +118,12 @@ class Renderer : public FrameDrawer
 
     // Runs `job` once after the next frame has been presented (render targets save this way).
     void runAfterNextFrame(std::function<void()> job);
+    // Whether the next frame has a screenshot or after-frame job waiting (it must be drawn even
+    // when nothing on screen changed).
+    bool hasPendingFrameWork() const
+    {
+        return !screenshotRequests_.empty() || !afterFrameJobs_.empty();
+    }
 
     // Number of frames drawn by drawFrame so far.
     uint64_t getFrameCount() const
