@@ -13,7 +13,10 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The VM keeps pointers in thread-local storage that the leak checker cannot walk (it faults
-// there), and it never frees its own start-up allocations: scan without TLS and ignore the VM's.
+// there), it never frees its own start-up allocations, and what Java objects own (the jar's
+// inflater) is referenced from the Java heap, which the checker does not scan. So: no TLS scan,
+// and the VM's libraries are not ours to check. Without the TLS scan, glib's thread-local caches
+// look lost too.
 extern "C" const char* __lsan_default_options();
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_options()
@@ -22,7 +25,8 @@ extern "C" const char* __lsan_default_options()
 }
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:*tls_get_addr*\n";
+    return "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so\n"
+           "leak:*tls_get_addr*\nleak:libglib-2.0.so\n";
 }
 #endif
 
