@@ -31,7 +31,7 @@ constexpr double TWO_PI = 2.0 * std::numbers::pi;
 constexpr double MAX_EFFECT_SECONDS = 0.40;
 // Loudness targets (RMS of the loudest 50 ms, in dBFS) and the peak ceiling.
 constexpr double EFFECT_LOUDNESS_DB = -13.0;
-constexpr double MUSIC_LOUDNESS_DB = -21.0;
+constexpr double MUSIC_LOUDNESS_DB = -19.0;
 constexpr double PEAK_CEILING = 0.89; // -1 dBFS
 constexpr double FADE_IN_SECONDS = 0.003;
 constexpr double FADE_OUT_SECONDS = 0.012;
@@ -248,7 +248,7 @@ Buffer makeTitleMusic()
         {
             double hz = noteHz(chord[v]);
             addVoice(out, start, bar + 1.6, true, [=](double t) {
-                double env = std::min(1.0, t / 0.9) * (t < bar ? 1.0 : std::exp(-(t - bar) / 0.45));
+                double env = std::min(1.0, t / 0.35) * (t < bar ? 1.0 : std::exp(-(t - bar) / 0.5));
                 return 0.07 * env * (std::sin(TWO_PI * hz * 0.9985 * t) + std::sin(TWO_PI * hz * 1.0015 * t));
             });
         }

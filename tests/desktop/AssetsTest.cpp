@@ -1,6 +1,11 @@
 // The generated resources: every picture the screens ask for is in a sheet at the size their
 // layouts are built around, the sheets are sound, and the fonts and sounds are there and usable.
 
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -12,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -258,6 +264,28 @@ TEST_F(AssetsTest, SheetsMatchTheirTexturesAndFramesDoNotOverlap)
             rects.emplace_back(name, frame.rect);
         }
     }
+}
+
+// The engine reads the sheets as the game does at start: both load and every picture is found by
+// name at its size.
+TEST(AssetsEngine, TheEngineLoadsBothSheetsWithEveryPicture)
+{
+    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createHeadless(64, 64);
+    ASSERT_NE(renderer, nullptr);
+    engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(cache.addSpriteFramesWithFile(RES + "/iphone/1000_0.plist"));
+    EXPECT_TRUE(cache.addSpriteFramesWithFile(RES + "/iphone/1000_1.plist"));
+    for (const Expected& e : EXPECTED)
+    {
+        engine::SpriteFrame* frame = cache.getSpriteFrameByName(e.name);
+        ASSERT_NE(frame, nullptr) << e.name;
+        EXPECT_EQ(frame->getOriginalSize().width, static_cast<float>(e.w)) << e.name;
+        EXPECT_EQ(frame->getOriginalSize().height, static_cast<float>(e.h)) << e.name;
+        EXPECT_FALSE(frame->isRotated()) << e.name;
+    }
+    engine::AutoreleasePool::getInstance().clear();
+    cache.removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
 }
 
 // One frame's pixels, from its sheet decoded once per run; empty when the sheet cannot be read.
