@@ -61,10 +61,21 @@ class Action : public Ref
 
   protected:
     Action() = default;
+    // Copies the settings every clone keeps (the tag) onto `copy` and returns it.
+    template <class T> T* keepSettings(T* copy) const
+    {
+        if (copy != nullptr)
+            copy->setTag(tag_);
+        return copy;
+    }
 
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
+
+  private:
+    friend class ActionManager;
+    bool managed_ = false; // held by the action manager as a top-level action
 };
 
 // An action with a known duration (seconds; 0 for instant actions).

@@ -20,11 +20,11 @@ class ActionEase : public ActionInterval
     }
     // The eased progress for t in [0, 1].
     virtual float ease(float t) const = 0;
+    // Second phase of construction: false (and one log line) for a null action.
+    bool initWithAction(ActionInterval* action);
 
   protected:
     ActionEase() = default;
-    // false (and one log line) for a null action.
-    bool initWithAction(ActionInterval* action);
 
     ActionInterval* inner_ = nullptr; // retained
 };

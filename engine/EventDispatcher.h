@@ -14,6 +14,7 @@
 // dispatch is not called again; one added during it is called from the next event on.
 // Main thread only.
 
+#include "engine/Ref.h"
 #include "engine/Types.h"
 
 #include <cstddef>
@@ -71,16 +72,15 @@ class EventDispatcher
     void resetTouch();
 
   private:
-    // The listeners of `type` in dispatch order, retained by the caller through the returned list.
-    std::vector<EventListener*> collect(int type, bool needVisible) const;
+    // The enabled, registered listeners of `type` that may hear an event now, in dispatch order.
+    // `sceneOnly`: scene-graph listeners must be in the running scene and visible.
+    std::vector<RefPtr<EventListener>> collect(int type, bool sceneOnly) const;
     void dispatchTouchPhase(int phase);
-    void purgeRemoved();
 
     std::vector<EventListener*> listeners_; // retained
     unsigned long long nextOrder_ = 1;
-    int dispatching_ = 0;
-    Touch* touch_ = nullptr; // retained while a touch is in progress
-    std::vector<EventListener*> claimers_; // retained; listeners that claimed touch_
+    Touch* touch_ = nullptr;               // retained while a touch is in progress
+    std::vector<EventListener*> claimers_; // retained; the listeners that claimed touch_
 };
 
 } // namespace engine

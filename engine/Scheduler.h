@@ -83,16 +83,20 @@ class Scheduler
         double sinceLast;
         unsigned remaining; // calls left after the next one (FOREVER: no end)
         bool removed;
-        uint64_t id;
     };
     static bool targetActive(const Node* target);
+    void addUpdate(UpdateEntry entry);
+    void addTimer(Timer timer);
+    // Erases removed entries and takes in what was scheduled during update().
     void compact();
 
-    std::vector<UpdateEntry> updates_;
-    std::vector<Timer> timers_;
+    std::vector<UpdateEntry> updates_; // sorted by (priority, order)
+    std::vector<Timer> timers_;        // in order of scheduling
+    // Scheduled while update() runs; merged once it is done, so that indices stay valid.
+    std::vector<UpdateEntry> pendingUpdates_;
+    std::vector<Timer> pendingTimers_;
     uint64_t nextOrder_ = 0;
     bool updating_ = false;
-    bool dirty_ = false;
 
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;

@@ -32,6 +32,8 @@ class TransitionFade : public Scene
     }
     // Opacity of the colour over the scenes now (0..255).
     uint8_t getFadeOpacity() const;
+    // Director use: the scene being left (retained), set just before the transition enters.
+    void setOutScene(Scene* scene);
 
     void onEnter() override;
     void onExit() override;
