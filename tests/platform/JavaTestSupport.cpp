@@ -51,6 +51,9 @@ class JvmEnvironment : public ::testing::Environment
         {
             return; // no javac in this build: the VM tests skip
         }
+        // The JDK the build found, not whatever JAVA_HOME names here: its CheckJNI is the one the
+        // local-reference test is known to read.
+        unsetenv("JAVA_HOME");
         engine::setLogLevel(engine::LogLevel::Silent);
         jvmReady = engine::JavaHost::getInstance().createJavaVM(
             jar, {"-Xcheck:jni", "-Xmx64m", "-XX:+UseSerialGC", "-XX:-UsePerfData"});
