@@ -1,0 +1,139 @@
+#include "core/CellCom.h"
+
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+
+CellCom::CellCom()
+{
+    setName(COMPONENT_NAME);
+}
+
+CellCom* CellCom::create(CellColorType colour)
+{
+    auto* cell = new CellCom();
+    if (!cell->init(colour))
+    {
+        delete cell;
+        return nullptr;
+    }
+    cell->autorelease();
+    return cell;
+}
+
+bool CellCom::init(CellColorType colour)
+{
+    if (!engine::Component::init())
+    {
+        return false;
+    }
+    cellColorType = colour;
+    return true;
+}
+
+CellColorType CellCom::getCellColorType()
+{
+    return cellColorType;
+}
+
+void CellCom::setCellColorType(CellColorType colour)
+{
+    cellColorType = colour;
+}
+
+bool CellCom::getIsWrongSpr()
+{
+    return isWrongSpr;
+}
+
+void CellCom::setIsWrongSpr(bool wrong)
+{
+    isWrongSpr = wrong;
+}
+
+std::string CellCom::tilePictureName(int colour)
+{
+    return "tile_" + std::to_string(colour) + ".png";
+}
+
+engine::Sprite* CellCom::createTileSprite(int colour)
+{
+    const std::string name = tilePictureName(colour);
+    if (engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name) != nullptr)
+    {
+        return engine::Sprite::createWithSpriteFrameName(name);
+    }
+    return engine::Sprite::create(name);
+}
+
+float CellCom::tilePictureWidth()
+{
+    const std::string name = tilePictureName(CELL_COLOR_1);
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name))
+    {
+        return frame->getOriginalSize().width;
+    }
+    engine::Sprite* sprite = engine::Sprite::create(name);
+    return sprite != nullptr ? sprite->getContentSize().width : 0.0f;
+}
+
+void CellCom::reloadSprCell(CellColorType colour)
+{
+    engine::Node* owner = getOwner();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    if (!sprCell)
+    {
+        engine::Sprite* sprite = createTileSprite(CELL_COLOR_1);
+        // A missing picture still gets an (empty) sprite, so that showing and hiding keep working.
+        sprCell = sprite != nullptr ? sprite : engine::Sprite::create();
+        sprCell->setPosition(0.0f, 0.0f);
+        owner->addChild(sprCell.get());
+    }
+    isWrongSpr = colour != cellColorType;
+    if (colour == CELL_COLOR_NONE)
+    {
+        sprCell->setVisible(false);
+        return;
+    }
+    sprCell->setVisible(true);
+    const std::string name = tilePictureName(colour);
+    if (engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name) != nullptr)
+    {
+        sprCell->setSpriteFrame(name);
+    }
+    else
+    {
+        sprCell->setTexture(name);
+    }
+}
+
+void CellCom::changeSprWithCurrentCellColorType()
+{
+    reloadSprCell(cellColorType);
+}
+
+void CellCom::changeSprWithCustomCellColorType(CellColorType colour)
+{
+    reloadSprCell(colour);
+}
+
+void CellCom::grayCellSpr()
+{
+    if (!sprCell)
+    {
+        reloadSprCell(cellColorType);
+    }
+    if (sprCell)
+    {
+        sprCell->setProgram(engine::Program::Grey);
+    }
+}
+
+void CellCom::onEnter()
+{
+    engine::Component::onEnter();
+    reloadSprCell(cellColorType);
+}
