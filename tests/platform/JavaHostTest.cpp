@@ -18,12 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -168,30 +164,8 @@ TEST(NoJavaVM, EveryCallIsANoOpAndNoJvmIsLoaded)
 {
     if (std::getenv(javatest::NO_JVM_VARIABLE) == nullptr)
     {
-        char self[4096];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        ASSERT_GT(length, 0);
-        self[length] = '\0';
-        std::vector<std::string> env;
-        for (char** variable = environ; *variable != nullptr; ++variable)
-        {
-            env.emplace_back(*variable);
-        }
-        env.push_back(std::string(javatest::NO_JVM_VARIABLE) + "=1");
-        std::vector<char*> envp;
-        for (std::string& variable : env)
-        {
-            envp.push_back(variable.data());
-        }
-        envp.push_back(nullptr);
-        std::string filter = "--gtest_filter=NoJavaVM.*";
-        char* argv[] = {self, filter.data(), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the no-VM child failed (its output is above)";
+        EXPECT_EQ(javatest::runThisTestInAChild("NoJavaVM.*", std::string(javatest::NO_JVM_VARIABLE) + "=1", ""), 0)
+            << "the no-VM child failed (its output is above)";
         return;
     }
 

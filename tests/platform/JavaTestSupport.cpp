@@ -9,7 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 #if defined(__SANITIZE_ADDRESS__)
 // The VM keeps pointers in thread-local storage that the leak checker cannot walk (it faults
@@ -46,7 +52,10 @@ class JvmEnvironment : public ::testing::Environment
         {
             return;
         }
-        const std::string jar = std::string(TILVANE_BINARY_DIR) + "/tests/tilvane-platform-test.jar";
+        const char* otherJar = std::getenv(JAR_VARIABLE);
+        const std::string jar = otherJar != nullptr
+                                    ? std::string(otherJar)
+                                    : std::string(TILVANE_BINARY_DIR) + "/tests/tilvane-platform-test.jar";
         if (access(jar.c_str(), R_OK) != 0)
         {
             return; // no javac in this build: the VM tests skip
@@ -81,6 +90,52 @@ std::u16string toU16(JNIEnv* env, jstring text)
 }
 #endif
 } // namespace
+
+int runThisTestInAChild(const std::string& filter, const std::string& assignment, const std::string& outputPath)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+    {
+        return -1;
+    }
+    self[length] = '\0';
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        variables.emplace_back(*variable);
+    }
+    variables.push_back(assignment);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+    {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::string filterFlag = "--gtest_filter=" + filter;
+    char* argv[] = {self, filterFlag.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outputPath.empty())
+    {
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
 
 bool isJvmReady()
 {

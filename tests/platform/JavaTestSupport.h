@@ -9,6 +9,13 @@ namespace javatest
 // Set in the child process of the no-VM test: the environment then starts no VM at all.
 inline constexpr const char* NO_JVM_VARIABLE = "TILVANE_TEST_WITHOUT_JVM";
 
+// Set in the child process of the desktop Java side test: the VM starts from this jar instead.
+inline constexpr const char* JAR_VARIABLE = "TILVANE_TEST_JAR";
+
+// Runs this test binary again with `--gtest_filter=filter` and the extra environment entry
+// `assignment` ("NAME=value"), its stdout and stderr going to `outputPath` (when not empty), and
+// returns its exit status (-1 when it could not run or did not exit).
+int runThisTestInAChild(const std::string& filter, const std::string& assignment, const std::string& outputPath);
 // True when the VM is running (false in a build without a JDK, or in the no-VM child).
 bool isJvmReady();
 // Every call the doubles recorded since the last take, "method(arg|arg)\n" each, as UTF-16.
