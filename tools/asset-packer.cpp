@@ -9,7 +9,7 @@
 //    picture is never stretched by accident.
 //  - effect "pressed" draws the source darkened and slightly inset: the pressed look of a button
 //    whose normal picture is the same source.
-// Blank lines and lines starting with '#' are ignored.
+// Blank lines and lines whose first non-blank character is '#' are ignored.
 //
 // The sheet plist is the XML property list of format 3 that common sprite-sheet packers write.
 // Frames are not trimmed or rotated. The output depends only on the inputs (sorted packing, no
@@ -73,7 +73,8 @@ bool readManifest(const std::string& path, std::vector<Picture>& pictures)
     while (std::getline(in, line))
     {
         ++lineNumber;
-        if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos)
+        std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
         {
             continue;
         }
