@@ -196,22 +196,34 @@ void Renderer::drawTexture(Texture* texture, const Rect& textureRect, bool rotat
         return;
     const AffineTransform m = currentView().concat(nodeToWorld);
 
-    if (!rotated && std::fabs(m.b) < AXIS_EPSILON && std::fabs(m.c) < AXIS_EPSILON)
+    // A: texture-region pixels (u right, v down) → output pixels. The region of a rotated frame
+    // is the picture turned clockwise: its u axis runs up the picture, its v axis to the right.
+    const float regionW = rotated ? textureRect.size.height : textureRect.size.width;
+    const float regionH = rotated ? textureRect.size.width : textureRect.size.height;
+    if (regionW <= 0.0f || regionH <= 0.0f)
+        return;
+    const AffineTransform toLocal =
+        rotated ? AffineTransform{0.0f, localRect.size.height / regionW, localRect.size.width / regionH, 0.0f,
+                                  localRect.getMinX(), localRect.getMinY()}
+                : AffineTransform{localRect.size.width / regionW, 0.0f, 0.0f, -localRect.size.height / regionH,
+                                  localRect.getMinX(), localRect.getMaxY()};
+    const AffineTransform a = m.concat(toLocal);
+    const SDL_Rect src{static_cast<int>(std::lround(textureRect.origin.x)),
+                       static_cast<int>(std::lround(textureRect.origin.y)), static_cast<int>(std::lround(regionW)),
+                       static_cast<int>(std::lround(regionH))};
+
+    if (std::fabs(a.b) < AXIS_EPSILON && std::fabs(a.c) < AXIS_EPSILON)
     {
         // Axis-aligned: a plain (possibly mirrored) copy, the software renderer's fastest path.
-        const Vec2 p0 = m.apply(localRect.origin);
-        const Vec2 p1 = m.apply(Vec2(localRect.getMaxX(), localRect.getMaxY()));
+        const Vec2 p0 = a.apply(Vec2(0.0f, 0.0f));
+        const Vec2 p1 = a.apply(Vec2(regionW, regionH));
         const SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
-        const SDL_Rect src{static_cast<int>(std::lround(textureRect.origin.x)),
-                           static_cast<int>(std::lround(textureRect.origin.y)),
-                           static_cast<int>(std::lround(textureRect.size.width)),
-                           static_cast<int>(std::lround(textureRect.size.height))};
         SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(sdlTexture, color.a);
         int flip = SDL_FLIP_NONE;
-        if (m.a < 0.0f)
+        if (a.a < 0.0f)
             flip |= SDL_FLIP_HORIZONTAL;
-        if (m.d > 0.0f) // the view flips y, so an upright node has m.d < 0
+        if (a.d < 0.0f)
             flip |= SDL_FLIP_VERTICAL;
         if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, sdlTexture, &src, &dst);
@@ -220,30 +232,39 @@ void Renderer::drawTexture(Texture* texture, const Rect& textureRect, bool rotat
         return;
     }
 
+    // Rotated without skew: A = rotate(angle) · flip · scale, which SDL's rotated copy draws.
+    // (SDL 2.26's software geometry mis-maps textures on axis-aligned quads, so quads turned by a
+    // multiple of 90° must come this way.)
+    const float angle = std::atan2(a.b, a.a);
+    const float cosA = std::cos(angle);
+    const float sinA = std::sin(angle);
+    const float scaleU = cosA * a.a + sinA * a.b;
+    const float skew = cosA * a.c + sinA * a.d;
+    const float scaleV = -sinA * a.c + cosA * a.d;
+    if (std::fabs(skew) <= 1e-3f * std::max(std::fabs(scaleU), std::fabs(scaleV)))
+    {
+        const Vec2 centre = a.apply(Vec2(regionW * 0.5f, regionH * 0.5f));
+        const float w = scaleU * regionW;
+        const float h = std::fabs(scaleV) * regionH;
+        const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+        SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(sdlTexture, color.a);
+        SDL_RenderCopyExF(renderer_, sdlTexture, &src, &dst, static_cast<double>(angle) * 180.0 / 3.14159265358979323846,
+                          nullptr, scaleV < 0.0f ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        return;
+    }
+
+    // Skewed (a rotated node inside a non-uniformly scaled one): general triangles.
     const float texW = static_cast<float>(texture->getPixelsWide());
     const float texH = static_cast<float>(texture->getPixelsHigh());
-    const float x0 = localRect.getMinX();
-    const float y0 = localRect.getMinY();
-    const float x1 = localRect.getMaxX();
-    const float y1 = localRect.getMaxY();
-    const Vec2 corners[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x1, y1}), m.apply({x0, y1})};
     const float u0 = textureRect.origin.x / texW;
     const float v0 = textureRect.origin.y / texH;
-    if (!rotated)
-    {
-        const float u1 = (textureRect.origin.x + textureRect.size.width) / texW;
-        const float v1 = (textureRect.origin.y + textureRect.size.height) / texH;
-        const Vec2 uvs[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-        drawGeometry(sdlTexture, corners, uvs, color);
-    }
-    else
-    {
-        // Stored turned 90° clockwise: the picture's bottom edge runs down the region's left side.
-        const float u1 = (textureRect.origin.x + textureRect.size.height) / texW;
-        const float v1 = (textureRect.origin.y + textureRect.size.width) / texH;
-        const Vec2 uvs[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
-        drawGeometry(sdlTexture, corners, uvs, color);
-    }
+    const float u1 = (textureRect.origin.x + regionW) / texW;
+    const float v1 = (textureRect.origin.y + regionH) / texH;
+    const Vec2 corners[4] = {a.apply({0.0f, 0.0f}), a.apply({regionW, 0.0f}), a.apply({regionW, regionH}),
+                             a.apply({0.0f, regionH})};
+    const Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    drawGeometry(sdlTexture, corners, uvs, color);
 }
 
 void Renderer::drawGeometry(SDL_Texture* texture, const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const Color4B& color)

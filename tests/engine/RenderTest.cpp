@@ -1,0 +1,217 @@
+#include "RenderTestSupport.h"
+
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/TextureCache.h"
+
+#include <SDL_image.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace engine;
+using namespace rendertest;
+
+namespace
+{
+
+class RenderTest : public HeadlessRender
+{
+  protected:
+    void SetUp() override
+    {
+        HeadlessRender::SetUp();
+        writeSolid(dir.file("red8.png"), 8, 8, RED);
+        writeSolid(dir.file("white8.png"), 8, 8, WHITE);
+        // 8 wide, 4 high: left half red, right half blue.
+        writePicture(dir.file("halves.png"), 8, 4, [](int x, int) { return x < 4 ? RED : BLUE; });
+        root = Node::create();
+    }
+    Sprite* add(const std::string& file, Vec2 position)
+    {
+        Sprite* sprite = Sprite::create(dir.file(file));
+        EXPECT_NE(sprite, nullptr);
+        if (!sprite)
+            return nullptr;
+        sprite->setPosition(position);
+        root->addChild(sprite);
+        return sprite;
+    }
+    void draw()
+    {
+        renderer->beginFrame();
+        root->visit(*renderer, AffineTransform::identity());
+    }
+    RefPtr<Node> root;
+};
+
+TEST_F(RenderTest, AnchorPositionAndScalePlaceThePicture)
+{
+    Sprite* centred = add("red8.png", Vec2(20, 20)); // anchor (0.5, 0.5): covers 16..24
+    Sprite* corner = add("red8.png", Vec2(40, 8));
+    corner->setAnchorPoint(Vec2(0, 0)); // covers 40..48 × 8..16
+    Sprite* doubled = add("white8.png", Vec2(20, 48));
+    doubled->setScale(2.0f); // covers 12..28 × 40..56
+    ASSERT_EQ(centred->getContentSize(), Size(8, 8));
+    draw();
+    EXPECT_TRUE(near(at(16, 16), RED));
+    EXPECT_TRUE(near(at(23, 23), RED));
+    EXPECT_TRUE(near(at(14, 20), BLACK));
+    EXPECT_TRUE(near(at(25, 20), BLACK));
+    EXPECT_TRUE(near(at(40, 8), RED));
+    EXPECT_TRUE(near(at(47, 15), RED));
+    EXPECT_TRUE(near(at(38, 8), BLACK));
+    EXPECT_TRUE(near(at(13, 41), WHITE));
+    EXPECT_TRUE(near(at(26, 54), WHITE));
+    EXPECT_TRUE(near(at(10, 48), BLACK));
+    EXPECT_TRUE(near(at(29, 48), BLACK));
+}
+
+TEST_F(RenderTest, RotationBy90TurnsClockwise)
+{
+    // Turned clockwise, the red left half ends on top; the 8×4 picture stands 4 wide, 8 high.
+    add("halves.png", Vec2(32, 32))->setRotation(90.0f);
+    draw();
+    EXPECT_TRUE(near(at(32, 34), RED));
+    EXPECT_TRUE(near(at(31, 29), BLUE));
+    EXPECT_TRUE(near(at(32, 37), BLACK));
+    EXPECT_TRUE(near(at(28, 32), BLACK));
+    EXPECT_TRUE(near(at(35, 32), BLACK));
+}
+
+TEST_F(RenderTest, OpacityColourAndGreyProgram)
+{
+    renderer->setClearColor(BLACK);
+    add("white8.png", Vec2(8, 8))->setOpacity(100);
+    add("red8.png", Vec2(24, 8))->setProgram(Program::Grey);
+    Sprite* tinted = add("white8.png", Vec2(40, 8));
+    tinted->setColor(Color3B{0, 128, 255});
+    Sprite* greyTinted = add("red8.png", Vec2(56, 8));
+    greyTinted->setProgram(Program::Grey);
+    greyTinted->setOpacity(128);
+    draw();
+    EXPECT_TRUE(near(at(8, 8), Color4B(100, 100, 100, 255))) << "100 of 255 over black";
+    EXPECT_TRUE(near(at(24, 8), Color4B(76, 76, 76, 255))) << "luminance of pure red";
+    EXPECT_TRUE(near(at(40, 8), Color4B(0, 128, 255, 255)));
+    EXPECT_TRUE(near(at(56, 8), Color4B(38, 38, 38, 255))) << "grey keeps opacity";
+    renderer->endFrame();
+
+    // Back to the standard program: the colours return.
+    greyTinted->setProgram(Program::Standard);
+    greyTinted->setOpacity(255);
+    draw();
+    EXPECT_TRUE(near(at(56, 8), RED));
+}
+
+TEST_F(RenderTest, OpacityAndColourCascadeFromParents)
+{
+    renderer->setClearColor(BLACK);
+    RefPtr<Node> group = Node::create();
+    root->addChild(group.get());
+    group->setOpacity(128);        // opacity cascades by default
+    group->setCascadeColorEnabled(true);
+    group->setColor(Color3B{255, 0, 0});
+    Sprite* child = Sprite::create(dir.file("white8.png"));
+    ASSERT_NE(child, nullptr);
+    child->setPosition(Vec2(20, 20));
+    child->setOpacity(255);
+    group->addChild(child);
+    draw();
+    EXPECT_TRUE(near(at(20, 20), Color4B(128, 0, 0, 255)));
+    renderer->endFrame();
+
+    group->setCascadeOpacityEnabled(false);
+    draw();
+    EXPECT_TRUE(near(at(20, 20), RED)) << "no cascade: the child's own opacity";
+}
+
+TEST_F(RenderTest, HalfTransparentPicturesBlendWithTheirTrueColour)
+{
+    // A 50 % black shadow over white must give mid grey, not black or white.
+    renderer->setClearColor(WHITE);
+    writeSolid(dir.file("shadow.png"), 8, 8, Color4B(0, 0, 0, 128));
+    add("shadow.png", Vec2(20, 20));
+    Sprite* faded = add("shadow.png", Vec2(40, 20));
+    faded->setOpacity(128); // texture alpha × node opacity
+    draw();
+    EXPECT_TRUE(near(at(20, 20), Color4B(127, 127, 127, 255)));
+    EXPECT_TRUE(near(at(40, 20), Color4B(191, 191, 191, 255)));
+}
+
+TEST_F(RenderTest, MissingPicturesGiveNothingAndOneLogLine)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> attempt; // true when the result is empty as it should be
+    };
+    const std::vector<Case> cases = {
+        {"sprite from a missing file", [&] { return Sprite::create(dir.file("absent.png")) == nullptr; }},
+        {"sprite from an unknown frame", [] { return Sprite::createWithSpriteFrameName("absent.png") == nullptr; }},
+        {"texture of a missing file", [&] { return TextureCache::getInstance().addImage(dir.file("x.png")) == nullptr; }},
+        {"picture from bytes that are no picture",
+         [] {
+             const unsigned char junk[] = "definitely not a png";
+             RefPtr<Image> image(new Image());
+             image->release();
+             return !image->initWithImageData(junk, sizeof junk) && image->isEmpty();
+         }},
+        {"reload of a missing file", [&] { return !TextureCache::getInstance().reloadTexture(dir.file("y.png")); }},
+    };
+    for (const Case& c : cases)
+    {
+        const unsigned before = getLoggedProblemCount();
+        EXPECT_TRUE(c.attempt()) << c.what;
+        EXPECT_EQ(getLoggedProblemCount() - before, 1u) << c.what;
+    }
+
+    // A sprite asked to show an unknown frame keeps what it shows.
+    Sprite* sprite = add("red8.png", Vec2(20, 20));
+    const unsigned before = getLoggedProblemCount();
+    sprite->setSpriteFrame("absent.png");
+    EXPECT_EQ(getLoggedProblemCount() - before, 1u);
+    draw();
+    EXPECT_TRUE(near(at(20, 20), RED));
+}
+
+TEST_F(RenderTest, JpegFromMemoryAndReloadInPlace)
+{
+    // JPEG bytes decode like a file (the icon download path).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 255));
+    ASSERT_EQ(IMG_SaveJPG(surface, dir.file("blue.jpg").c_str(), 95), 0);
+    SDL_FreeSurface(surface);
+    std::ifstream in(dir.file("blue.jpg"), std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RefPtr<Image> image(new Image());
+    image->release();
+    ASSERT_TRUE(image->initWithImageData(bytes.data(), bytes.size()));
+    Texture* byUrl = TextureCache::getInstance().addImage(image.get(), "http://example.invalid/icon.jpg");
+    ASSERT_NE(byUrl, nullptr);
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey("http://example.invalid/icon.jpg"), byUrl);
+    EXPECT_TRUE(near(byUrl->getPixel(8, 8), BLUE, 6));
+
+    // Reloading a changed file updates the same texture object, so sprites showing it follow.
+    const std::string path = dir.file("changing.png");
+    writeSolid(path, 8, 8, RED);
+    Texture* texture = TextureCache::getInstance().addImage(path);
+    ASSERT_NE(texture, nullptr);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(Vec2(20, 20));
+    root->addChild(sprite);
+    draw();
+    EXPECT_TRUE(near(at(20, 20), RED));
+    renderer->endFrame();
+    writeSolid(path, 8, 8, GREEN);
+    ASSERT_TRUE(TextureCache::getInstance().reloadTexture(path));
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(path), texture);
+    draw();
+    EXPECT_TRUE(near(at(20, 20), GREEN));
+}
+
+} // namespace
