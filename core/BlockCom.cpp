@@ -130,11 +130,9 @@ void BlockCom::reloadBlocksUIAndCalculateBlockScore()
             cells[key] = cell;
             ++blockScore;
 
-            if (engine::Sprite* tile = CellCom::createTileSprite(value))
-            {
-                tile->setPosition(offset);
-                shadow->addChild(tile);
-            }
+            engine::Sprite* tile = CellCom::createTileSprite(value);
+            tile->setPosition(offset);
+            shadow->addChild(tile);
         }
     }
 }

@@ -59,11 +59,12 @@ std::string CellCom::tilePictureName(int colour)
 engine::Sprite* CellCom::createTileSprite(int colour)
 {
     const std::string name = tilePictureName(colour);
-    if (engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name) != nullptr)
-    {
-        return engine::Sprite::createWithSpriteFrameName(name);
-    }
-    return engine::Sprite::create(name);
+    engine::Sprite* sprite = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name) != nullptr
+                                 ? engine::Sprite::createWithSpriteFrameName(name)
+                                 : engine::Sprite::create(name);
+    // A missing picture (logged by the engine) still gets a sprite, so that the cell can be shown, hidden
+    // and moved like any other.
+    return sprite != nullptr ? sprite : engine::Sprite::create();
 }
 
 float CellCom::tilePictureWidth()
@@ -86,9 +87,7 @@ void CellCom::reloadSprCell(CellColorType colour)
     }
     if (!sprCell)
     {
-        engine::Sprite* sprite = createTileSprite(CELL_COLOR_1);
-        // A missing picture still gets an (empty) sprite, so that showing and hiding keep working.
-        sprCell = sprite != nullptr ? sprite : engine::Sprite::create();
+        sprCell = createTileSprite(CELL_COLOR_1);
         sprCell->setPosition(0.0f, 0.0f);
         owner->addChild(sprCell.get());
     }

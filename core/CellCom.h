@@ -48,8 +48,8 @@ class CellCom : public engine::Component
 
     // "tile_<colour>.png".
     static std::string tilePictureName(int colour);
-    // A sprite of that picture: the sprite-frame of that name, else the picture file; null (logged by the
-    // engine) when neither exists.
+    // A sprite of that picture: the sprite-frame of that name, else the picture file; an empty sprite
+    // (the engine logs the missing picture) when neither exists.
     static engine::Sprite* createTileSprite(int colour);
     // Width of the picture of colour 1 in design units; 0 when it is missing.
     static float tilePictureWidth();
