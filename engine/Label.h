@@ -241,7 +241,6 @@ class Label : public Node
     // True when nothing can be drawn: no font or an empty text.
     bool isEmptyLabel() const;
 
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
     // For tests: how many times the text has been rendered into its texture.

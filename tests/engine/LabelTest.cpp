@@ -1,0 +1,310 @@
+#include "engine/Director.h"
+#include "engine/FontSystem.h"
+#include "engine/FontTTF.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using engine::Color4B;
+using engine::Director;
+using engine::Label;
+using engine::Size;
+using engine::TextHAlignment;
+using engine::TextVAlignment;
+
+namespace
+{
+
+const std::string SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const std::string LIGHT = "/usr/share/fonts/truetype/lato/Lato-Light.ttf";
+
+// Left, right, bottom and top of a letter sprite in the label's coordinates.
+struct Box
+{
+    float left, right, bottom, top;
+};
+Box boxOf(engine::Sprite* letter)
+{
+    const Size& size = letter->getContentSize();
+    const float w = size.width * letter->getScaleX();
+    const float h = size.height * letter->getScaleY();
+    return {letter->getPositionX() - w / 2, letter->getPositionX() + w / 2, letter->getPositionY() - h / 2,
+            letter->getPositionY() + h / 2};
+}
+
+class LabelTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        engine::setLogLevel(engine::LogLevel::Silent);
+        Director::getInstance()->reset();
+        Director::getInstance()->setHeadless(true);
+    }
+    void TearDown() override
+    {
+        Director::getInstance()->reset();
+        engine::FontTTF::clearCache();
+    }
+    // Keeps a label alive past the frame's pool drain.
+    Label* keep(Label* label)
+    {
+        held_.push_back(label);
+        return label;
+    }
+    std::vector<engine::RefPtr<Label>> held_;
+};
+
+TEST_F(LabelTest, ShrinkScalesALongTextDownToFitItsBox)
+{
+    const struct
+    {
+        const char* text;
+        bool shrinks;
+    } cases[] = {{"7", false}, {"1234567", true}, {"123456789012345", true}};
+    for (const auto& c : cases)
+    {
+        Label* label = Label::createWithTTF(c.text, SANS, 60.0f, Size(200.0f, 150.0f), TextHAlignment::RIGHT,
+                                            TextVAlignment::CENTER);
+        ASSERT_NE(label, nullptr);
+        label->setOverflow(Label::Overflow::SHRINK);
+        EXPECT_EQ(label->getContentSize(), Size(200.0f, 150.0f)) << c.text;
+        EXPECT_EQ(label->getRenderingFontSize() < 60.0f, c.shrinks) << c.text;
+        EXPECT_EQ(label->getStringNumLines(), 1) << c.text;
+        const Box first = boxOf(label->getLetter(0));
+        const Box last = boxOf(label->getLetter(label->getStringLength() - 1));
+        EXPECT_GE(first.left, -0.5f) << c.text;
+        EXPECT_LE(last.right, 200.5f) << c.text;
+        if (c.shrinks)
+        {
+            EXPECT_GT(last.right - first.left, 170.0f) << "shrinks no more than needed: " << c.text;
+        }
+        // Right aligned: the text ends at the right edge.
+        EXPECT_NEAR(last.right, 200.0f, 8.0f) << c.text;
+    }
+}
+
+TEST_F(LabelTest, ShrinkWithoutOverflowingTextKeepsTheSizeAndOtherModesDoNot)
+{
+    Label* label = Label::createWithTTF("1234567890", SANS, 60.0f, Size(100.0f, 80.0f));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 60.0f);
+    label->setOverflow(Label::Overflow::SHRINK);
+    const float shrunk = label->getRenderingFontSize();
+    EXPECT_LT(shrunk, 30.0f);
+    label->setString("1");
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 60.0f) << "a short text goes back to the full size";
+}
+
+TEST_F(LabelTest, LineBreaksAndHorizontalAlignmentPlaceLetters)
+{
+    const std::string text = "ab\nabcdef";
+    for (TextHAlignment align : {TextHAlignment::LEFT, TextHAlignment::CENTER, TextHAlignment::RIGHT})
+    {
+        Label* label = Label::createWithTTF(text, SANS, 40.0f, Size(), align);
+        ASSERT_NE(label, nullptr);
+        Label* single = Label::createWithTTF("ab", SANS, 40.0f);
+        EXPECT_EQ(label->getStringNumLines(), 2);
+        EXPECT_GT(label->getContentSize().height, 1.8f * single->getContentSize().height);
+        EXPECT_EQ(label->getLetter(2), nullptr) << "a line break has no sprite";
+        const Box line1First = boxOf(label->getLetter(0));
+        const Box line1Last = boxOf(label->getLetter(1));
+        const Box line2First = boxOf(label->getLetter(3));
+        const Box line2Last = boxOf(label->getLetter(8));
+        EXPECT_LT(line2First.top, line1First.top - 30.0f) << "second line lies below the first";
+        switch (align)
+        {
+        case TextHAlignment::LEFT:
+            EXPECT_NEAR(line1First.left, line2First.left, 0.5f);
+            break;
+        case TextHAlignment::RIGHT:
+            EXPECT_NEAR(line1Last.right, line2Last.right, 2.0f);
+            break;
+        case TextHAlignment::CENTER:
+            EXPECT_NEAR(line1First.left + line1Last.right, line2First.left + line2Last.right, 3.0f);
+            break;
+        }
+        // Letters of a line run left to right.
+        for (int i = 4; i <= 8; ++i)
+            EXPECT_GT(label->getLetter(i)->getPositionX(), label->getLetter(i - 1)->getPositionX());
+    }
+}
+
+TEST_F(LabelTest, VerticalAlignmentPlacesTheTextInItsBox)
+{
+    float tops[3] = {};
+    int i = 0;
+    for (TextVAlignment align : {TextVAlignment::TOP, TextVAlignment::CENTER, TextVAlignment::BOTTOM})
+    {
+        Label* label = Label::createWithTTF("Hg", SANS, 40.0f, Size(300.0f, 300.0f), TextHAlignment::LEFT, align);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getContentSize(), Size(300.0f, 300.0f));
+        const Box box = boxOf(label->getLetter(0));
+        tops[i++] = box.top;
+        switch (align)
+        {
+        case TextVAlignment::TOP:
+            EXPECT_NEAR(box.top, 300.0f, 0.5f);
+            break;
+        case TextVAlignment::BOTTOM:
+            EXPECT_NEAR(box.bottom, 0.0f, 0.5f);
+            break;
+        case TextVAlignment::CENTER:
+            EXPECT_NEAR((box.top + box.bottom) / 2, 150.0f, 0.5f);
+            break;
+        }
+    }
+    EXPECT_GT(tops[0], tops[1]);
+    EXPECT_GT(tops[1], tops[2]);
+}
+
+TEST_F(LabelTest, FixedWidthBreaksLinesBetweenWords)
+{
+    Label* label = Label::createWithTTF("one two three four", SANS, 30.0f, Size(120.0f, 0.0f));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->getStringNumLines(), 3);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 120.0f);
+    for (int i = 0; i < label->getStringLength(); ++i)
+    {
+        if (label->getLetter(i)->isVisible())
+        {
+            EXPECT_LE(boxOf(label->getLetter(i)).right, 121.0f) << i;
+        }
+    }
+}
+
+TEST_F(LabelTest, MissingFontGivesNothingAndOneLogLine)
+{
+    const std::string missing = "/nonexistent/font.ttf";
+    unsigned before = engine::getLoggedProblemCount();
+    EXPECT_EQ(Label::createWithTTF("x", missing, 20.0f), nullptr);
+    EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u);
+
+    before = engine::getLoggedProblemCount();
+    EXPECT_EQ(Label::createWithBMFont("/nonexistent/font.fnt", "x"), nullptr);
+    EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u);
+
+    // An existing label switched to a missing font goes empty and still draws (nothing).
+    Label* label = keep(Label::createWithTTF("text", SANS, 20.0f));
+    engine::TTFConfig config = label->getTTFConfig();
+    config.fontFilePath = missing;
+    before = engine::getLoggedProblemCount();
+    EXPECT_FALSE(label->setTTFConfig(config));
+    EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u);
+    EXPECT_TRUE(label->isEmptyLabel());
+    EXPECT_EQ(label->getLetter(0), nullptr);
+    auto renderer = engine::Renderer::createHeadless(64, 64);
+    ASSERT_NE(renderer, nullptr);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(label);
+    renderer->drawFrame(scene);
+}
+
+TEST_F(LabelTest, TtfConfigCanBeReadChangedAndReapplied)
+{
+    Label* label = Label::createWithTTF("Abc", SANS, 20.0f);
+    ASSERT_NE(label, nullptr);
+    const Size small = label->getContentSize();
+    engine::TTFConfig config = label->getTTFConfig();
+    EXPECT_EQ(config.fontFilePath, SANS);
+    EXPECT_FLOAT_EQ(config.fontSize, 20.0f);
+    config.fontSize = 40.0f;
+    ASSERT_TRUE(label->setTTFConfig(config));
+    EXPECT_NEAR(label->getContentSize().height, 2.0f * small.height, 3.0f);
+    config.fontFilePath = LIGHT;
+    ASSERT_TRUE(label->setTTFConfig(config));
+    EXPECT_EQ(label->getTTFConfig().fontFilePath, LIGHT);
+    EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, 40.0f);
+
+    // The outline grows the text by its width on each side.
+    const Size plain = label->getContentSize();
+    label->enableOutline(Color4B(255, 0, 0, 255), 3);
+    EXPECT_NEAR(label->getContentSize().width, plain.width + 6.0f, 0.5f);
+    EXPECT_EQ(label->getTTFConfig().outlineSize, 3);
+}
+
+TEST_F(LabelTest, SystemFontsAreFoundByNameAndUnknownNamesFallBack)
+{
+    EXPECT_NE(engine::FontSystem::findFontFile("Liberation Sans").find("LiberationSans"), std::string::npos);
+    EXPECT_NE(engine::FontSystem::findFontFile("Arial"), "") << "an alias of an installed family";
+    EXPECT_NE(engine::FontSystem::findFontFile("sans-serif"), "");
+    EXPECT_EQ(engine::FontSystem::findFontFile("NoSuchFontFamilyXyz"), "");
+
+    Label* label = Label::createWithSystemFont("Hello", "Liberation Sans", 30.0f);
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isEmptyLabel());
+    EXPECT_GT(label->getContentSize().width, 50.0f);
+    label->setSystemFontSize(60.0f);
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 60.0f);
+    EXPECT_GT(label->getContentSize().width, 100.0f);
+}
+
+TEST_F(LabelTest, StaticLabelRendersItsTextOnceUntilItChanges)
+{
+    auto renderer = engine::Renderer::createHeadless(200, 100);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setDesignHeight(100.0f);
+    engine::Scene* scene = engine::Scene::create();
+    engine::RefPtr<engine::Scene> holdScene(scene);
+    Label* label = Label::createWithTTF("WWW", SANS, 40.0f);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    label->setPosition(100.0f, 50.0f);
+    scene->addChild(label);
+    for (int i = 0; i < 3; ++i)
+        renderer->drawFrame(scene);
+    EXPECT_EQ(label->getTextureRenderCount(), 1);
+    // Red strokes where the text is, black elsewhere.
+    int red = 0;
+    for (int x = 60; x < 140; ++x)
+    {
+        const Color4B pixel = renderer->readPixel(x, 50);
+        if (pixel.r > 200 && pixel.g < 60)
+            ++red;
+    }
+    EXPECT_GT(red, 5);
+    EXPECT_EQ(renderer->readPixel(5, 5), Color4B(0, 0, 0, 255));
+
+    engine::FontTTF* font = engine::FontTTF::get(SANS, 40.0f, 0);
+    const size_t glyphs = font->getCachedGlyphCount();
+    label->setString("WW");
+    renderer->drawFrame(scene);
+    renderer->drawFrame(scene);
+    EXPECT_EQ(label->getTextureRenderCount(), 2);
+    EXPECT_EQ(font->getCachedGlyphCount(), glyphs) << "known glyphs are not rasterised again";
+}
+
+TEST_F(LabelTest, LettersAreSpritesThatFollowTheText)
+{
+    Label* label = keep(Label::createWithTTF("Hi there", SANS, 30.0f));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringLength(), 8);
+    engine::Sprite* space = label->getLetter(2);
+    ASSERT_NE(space, nullptr);
+    EXPECT_TRUE(label->isInLetterMode());
+    EXPECT_EQ(label->getLetter(8), nullptr);
+    EXPECT_EQ(label->getLetter(-1), nullptr);
+    engine::Sprite* h = label->getLetter(0);
+    h->setScale(2.0f);
+    h->setRotation(30.0f);
+    h->setOpacity(100);
+    EXPECT_EQ(h->getParent(), label);
+    EXPECT_EQ(h->getDisplayedOpacity(), 100);
+    label->setOpacity(128);
+    EXPECT_EQ(h->getDisplayedOpacity(), 50) << "the label's opacity reaches its letters";
+
+    label->setString("Hey");
+    EXPECT_EQ(label->getStringLength(), 3);
+    ASSERT_NE(label->getLetter(2), nullptr);
+    EXPECT_EQ(label->getLetter(3), nullptr);
+    EXPECT_EQ(label->getChildrenCount(), 3u);
+}
+
+} // namespace
