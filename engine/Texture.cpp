@@ -156,6 +156,9 @@ SDL_Texture* Texture::getSdlTexture(Renderer& renderer, bool grey)
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Smooth scaling: the art is drawn at about 0.63 of its size on a 720-pixel-high output, where
+    // nearest-pixel sampling leaves jagged edges; measured no slower with the software renderer.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     upload.texture = texture;
     upload.generation = renderer.getGeneration();
     upload.version = version_;
