@@ -120,7 +120,10 @@ bool AudioCore::openMixer(bool onDevice)
         // Silent runs decode through the mixer but must never reach a real device.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    const int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (!onDevice)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER); // only this opening is forced
+    if (initialised != 0)
         return false;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(MIXER_FREQUENCY, MIX_DEFAULT_FORMAT, MIXER_CHANNELS_OUT, MIXER_BUFFER_FRAMES) != 0)

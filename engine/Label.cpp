@@ -536,11 +536,14 @@ void Label::relayout()
     const bool bitmap = labelType_ == LabelType::BMFONT;
     float ttfSize = labelType_ == LabelType::TTF ? ttfConfig_.fontSize : systemFontSize_;
     float bmScale = 1.0f;
+    // A label without a font yet (create(), then setString before the font) is quietly empty.
+    const bool noFontYet = (labelType_ == LabelType::TTF && ttfConfig_.fontFilePath.empty()) ||
+                           (labelType_ == LabelType::BMFONT && bmFontPath_.empty());
     // Looked up once per layout, so that a missing font is reported once.
-    bmFont_ = bitmap ? BitmapFont::get(bmFontPath_, bmImageOffset_) : nullptr;
+    bmFont_ = bitmap && !noFontYet ? BitmapFont::get(bmFontPath_, bmImageOffset_) : nullptr;
     if (bmFont_ != nullptr && bmFontSize_ > 0.0f && bmFont_->getFontSize() > 0.0f)
         bmScale = bmFontSize_ / bmFont_->getFontSize();
-    bool ok = layoutWith(ttfSize, bmScale, *layout);
+    bool ok = !noFontYet && layoutWith(ttfSize, bmScale, *layout);
 
     const bool boxed = dimensions_.width > 0.0f || dimensions_.height > 0.0f;
     if (ok && overflow_ == Overflow::SHRINK && boxed && !codes_.empty())

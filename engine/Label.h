@@ -19,7 +19,8 @@
 //
 // Failures: a font that cannot be opened leaves the label empty (nothing drawn, content size of
 // its dimensions, zero without) and logs one "FONT" line; the create functions then give nullptr
-// for TrueType and bitmap fonts. Main thread only.
+// for TrueType and bitmap fonts. A label made by create() has no font until one is set: it is
+// empty and silent meanwhile. Main thread only.
 
 #include "engine/Node.h"
 
@@ -55,8 +56,6 @@ struct TTFConfig
     std::string fontFilePath; // .ttf / .otf file, resolved through the file search paths
     float fontSize = 12.0f;   // pixels (design units) per em
     int outlineSize = 0;      // outline width in pixels; 0 = no outline
-    bool bold = false;        // synthesised by SDL_ttf when the face has no bold
-    bool italics = false;
 
     TTFConfig() = default;
     TTFConfig(std::string filePath, float size = 12.0f, int outline = 0)

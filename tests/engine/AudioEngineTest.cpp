@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -272,6 +274,29 @@ TEST_F(AudioEngineTest, MixerReportsStopsOfReusedChannelsWithTheRightIds)
     frames(1);
     ASSERT_EQ(finished_.size(), 3u);
     EXPECT_EQ(finished_[2].id, third);
+}
+
+// The natural end of a mixed sound is reported on SDL's audio thread and must reach the main
+// thread's queue. The dummy device plays in real time, so this waits (a 20 ms sound, 2 s at most).
+TEST_F(AudioEngineTest, MixerNaturalEndArrivesOnTheMainThread)
+{
+    AudioEngine::end();
+    Director::getInstance()->setHeadless(false);
+    const std::string shortSound = (dir_ / "short.wav").string();
+    writeWav(shortSound, 0.02);
+    ASSERT_TRUE(AudioEngine::isAudible());
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id calledOn;
+    const int id = AudioEngine::play2d(shortSound);
+    ASSERT_GE(id, 0);
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { calledOn = std::this_thread::get_id(); });
+    for (int i = 0; i < 400 && calledOn == std::thread::id(); ++i)
+    {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(calledOn, mainThread);
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::ERROR);
 }
 
 TEST_F(AudioEngineTest, GameSoundsDecodeWhenBuilt)

@@ -1,4 +1,5 @@
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/FontSystem.h"
 #include "engine/FontTTF.h"
 #include "engine/Label.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -244,6 +246,18 @@ TEST_F(LabelTest, SystemFontsAreFoundByNameAndUnknownNamesFallBack)
     label->setSystemFontSize(60.0f);
     EXPECT_FLOAT_EQ(label->getSystemFontSize(), 60.0f);
     EXPECT_GT(label->getContentSize().width, 100.0f);
+
+    // An unknown name takes the game's bundled font from the resources.
+    const std::string bundled = std::string(TILVANE_RESOURCE_DIR) + "/" + Label::BUNDLED_SYSTEM_FONT;
+    Label* fallback = Label::createWithSystemFont("Hello", "NoSuchFontFamilyXyz", 30.0f);
+    ASSERT_NE(fallback, nullptr) << "a system-font label is always made";
+    if (std::filesystem::exists(bundled))
+    {
+        engine::FileUtils::getInstance().setResourceRoot(TILVANE_RESOURCE_DIR);
+        fallback->setSystemFontName("NoSuchFontFamilyXyz");
+        EXPECT_FALSE(fallback->isEmptyLabel());
+        engine::FileUtils::getInstance().setResourceRoot("");
+    }
 }
 
 TEST_F(LabelTest, StaticLabelRendersItsTextOnceUntilItChanges)
