@@ -1,0 +1,194 @@
+#include "engine/Application.h"
+#include "engine/Button.h"
+#include "engine/Director.h"
+#include "engine/Event.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerKeyboard.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace
+{
+
+class RecordingApp : public Application
+{
+  public:
+    bool applicationDidFinishLaunching() override
+    {
+        return true;
+    }
+    void applicationDidEnterBackground() override
+    {
+        hooks.push_back("background");
+    }
+    void applicationWillEnterForeground() override
+    {
+        hooks.push_back("foreground");
+    }
+    void applicationWillTerminate() override
+    {
+        hooks.push_back("terminate");
+    }
+    std::vector<std::string> hooks;
+};
+
+SDL_Event windowEvent(Uint8 kind)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    return e;
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode code, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = code;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+class WindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setLogLevel(LogLevel::Silent);
+        window = Window::create("Tilvane");
+        ASSERT_NE(window, nullptr);
+        director->setFrameDrawer(window.get());
+        scene = Scene::create();
+        director->runWithScene(scene);
+    }
+    void TearDown() override
+    {
+        director->reset();
+        window.reset();
+    }
+    // The window point (top-left origin, window units) showing design point `p`.
+    void windowPointOf(Vec2 p, int& x, int& y)
+    {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window->getSdlWindow(), &w, &h);
+        const float pixelsPerPoint = static_cast<float>(window->getRenderer().getOutputHeight()) / static_cast<float>(h);
+        const float scale = director->getContentScale();
+        x = static_cast<int>(p.x * scale / pixelsPerPoint);
+        y = static_cast<int>((director->getFrameSize().height - p.y * scale) / pixelsPerPoint);
+    }
+    RecordingApp app;
+    Director* director = Director::getInstance();
+    std::unique_ptr<Window> window;
+    Scene* scene = nullptr;
+};
+
+TEST_F(WindowTest, PortraitAndTheDesignSpaceFollowsTheOutput)
+{
+    const Renderer& renderer = window->getRenderer();
+    const float w = static_cast<float>(renderer.getOutputWidth());
+    const float h = static_cast<float>(renderer.getOutputHeight());
+    EXPECT_NEAR(w / h, 9.0f / 16.0f, 0.01f);
+    EXPECT_EQ(director->getFrameSize(), Size(w, h));
+    EXPECT_NEAR(director->getVisibleSize().width, 1136.0f * w / h, 0.5f);
+    EXPECT_FLOAT_EQ(renderer.getDesignScale(), director->getContentScale());
+    EXPECT_STREQ(SDL_GetWindowTitle(window->getSdlWindow()), "Tilvane");
+}
+
+TEST_F(WindowTest, MouseIsOneFingerInDesignUnits)
+{
+    ui::Button* button = ui::Button::create();
+    button->setContentSize(Size(60, 60));
+    button->setPosition(Vec2(200, 300)); // box 170..230 × 270..330
+    scene->addChild(button);
+    int clicks = 0;
+    button->addClickEventListener([&](Ref*) { ++clicks; });
+    int x = 0;
+    int y = 0;
+    windowPointOf(Vec2(215, 320), x, y); // near the top right: a y flip would miss
+    window->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+    EXPECT_TRUE(button->isHighlighted());
+    window->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, x, y));
+    EXPECT_EQ(clicks, 1);
+
+    windowPointOf(Vec2(215, 250), x, y);
+    window->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+    window->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, x, y));
+    EXPECT_EQ(clicks, 1) << "below the box";
+}
+
+TEST_F(WindowTest, EscIsTheBackKey)
+{
+    std::vector<int> keys;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](int code, Event*) { keys.push_back(code); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    window->handleEvent(key(SDL_KEYUP, SDLK_ESCAPE));
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_a));
+    EXPECT_EQ(keys, (std::vector<int>{KeyCode::BACK}));
+}
+
+TEST_F(WindowTest, F11AndAltEnterToggleFullscreen)
+{
+    ASSERT_FALSE(window->isFullscreen());
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+    EXPECT_TRUE(window->isFullscreen());
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT));
+    EXPECT_FALSE(window->isFullscreen());
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_RETURN));
+    EXPECT_FALSE(window->isFullscreen()) << "Enter alone does nothing";
+}
+
+TEST_F(WindowTest, MinimiseRestoreAndCloseDriveTheLifeCycle)
+{
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(app.isInBackground());
+    EXPECT_TRUE(director->isPaused());
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_FALSE(director->isPaused());
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_CLOSE));
+    EXPECT_TRUE(director->isEnding());
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"background", "foreground", "terminate"}));
+}
+
+TEST_F(WindowTest, PresentsOnlyWhenSomethingChanged)
+{
+    window->drawFrame(scene);
+    const uint64_t presented = window->getPresentedFrames();
+    window->drawFrame(scene);
+    window->drawFrame(scene);
+    EXPECT_EQ(window->getPresentedFrames(), presented) << "idle frames are not presented";
+    scene->setPosition(Vec2(1, 0));
+    window->drawFrame(scene);
+    EXPECT_EQ(window->getPresentedFrames(), presented + 1);
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+    window->drawFrame(scene);
+    EXPECT_EQ(window->getPresentedFrames(), presented + 2) << "exposed: drawn again";
+    window->getRenderer().runAfterNextFrame([] {});
+    window->drawFrame(scene);
+    EXPECT_EQ(window->getPresentedFrames(), presented + 3) << "a waiting render-target save forces a frame";
+}
+
+} // namespace
