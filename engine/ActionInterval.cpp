@@ -19,12 +19,13 @@ template <class T> T* autoreleased(T* action, float duration)
     return action;
 }
 
-// Exact at both ends, so a finished action leaves its target exactly on the end value.
+// Exact at both ends, so a finished action leaves its target exactly on the end value; eased
+// progress beyond 0..1 (overshoot) extrapolates.
 float lerp(float from, float to, float t)
 {
-    if (t >= 1.0f)
+    if (t == 1.0f)
         return to;
-    if (t <= 0.0f)
+    if (t == 0.0f)
         return from;
     return from + (to - from) * t;
 }

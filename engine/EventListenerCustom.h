@@ -1,6 +1,7 @@
 #pragma once
 // A listener for custom events of one name, called synchronously from dispatchCustomEvent().
 
+#include "engine/Event.h"
 #include "engine/EventListener.h"
 
 #include <functional>

@@ -3,6 +3,7 @@
 // (6), which Esc produces on the desktop. Every enabled keyboard listener hears every key, in
 // dispatch order, unless one calls event->stopPropagation().
 
+#include "engine/Event.h"
 #include "engine/EventListener.h"
 
 #include <functional>

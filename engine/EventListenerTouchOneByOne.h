@@ -3,7 +3,9 @@
 // true; only a claiming listener then gets onTouchMoved, onTouchEnded or onTouchCancelled for it.
 // A claiming listener that swallows keeps the touch from every listener after it.
 
+#include "engine/Event.h"
 #include "engine/EventListener.h"
+#include "engine/Touch.h"
 
 #include <functional>
 

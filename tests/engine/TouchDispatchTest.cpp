@@ -1,0 +1,241 @@
+#include "EngineTestSupport.h"
+
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerTouchOneByOne.h"
+#include "engine/Node.h"
+#include "engine/Touch.h"
+#include "engine/TransitionFade.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using enginetest::EngineTest;
+
+namespace
+{
+
+// Two overlapping full-screen nodes, `below` drawn first and `above` drawn on top, each with a
+// touch listener that logs every phase it hears.
+class TouchDispatchTest : public EngineTest
+{
+  public:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        below = Node::create();
+        above = Node::create();
+        scene->addChild(below, 0, "below");
+        scene->addChild(above, 0, "above");
+        belowListener = listen(below, "below");
+        aboveListener = listen(above, "above");
+    }
+
+    EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claim = true)
+    {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [this, name, claim](Touch*, Event*) {
+            log.push_back(name + " began");
+            return claim;
+        };
+        listener->onTouchMoved = [this, name](Touch* t, Event*) {
+            log.push_back(name + " moved");
+            lastDelta = t->getDelta();
+            lastPrevious = t->getPreviousLocation();
+        };
+        listener->onTouchEnded = [this, name](Touch*, Event*) { log.push_back(name + " ended"); };
+        listener->onTouchCancelled = [this, name](Touch*, Event*) { log.push_back(name + " cancelled"); };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+        return listener;
+    }
+
+    void tap(Vec2 at = Vec2(100.0f, 100.0f))
+    {
+        director()->injectTouchBegan(at);
+        director()->injectTouchEnded(at);
+    }
+
+    Node* below = nullptr;
+    Node* above = nullptr;
+    EventListenerTouchOneByOne* belowListener = nullptr;
+    EventListenerTouchOneByOne* aboveListener = nullptr;
+    std::vector<std::string> log;
+    Vec2 lastDelta;
+    Vec2 lastPrevious;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(TouchDispatchTest, TopListenerClaimsAndSwallows)
+{
+    tap();
+    EXPECT_EQ(log, (Log{"above began", "above ended"}));
+}
+
+TEST_F(TouchDispatchTest, WithoutSwallowingTheListenerBelowMayClaimTooAndBothGetTheTouch)
+{
+    aboveListener->setSwallowTouches(false);
+    tap();
+    EXPECT_EQ(log, (Log{"above began", "below began", "above ended", "below ended"}));
+}
+
+TEST_F(TouchDispatchTest, ListenersThatCannotHearArePassedOver)
+{
+    struct Case
+    {
+        const char* name;
+        void (*makeDeaf)(TouchDispatchTest&);
+        void (*restore)(TouchDispatchTest&);
+    };
+    const Case cases[] = {
+        {"disabled", [](TouchDispatchTest& t) { t.aboveListener->setEnabled(false); },
+         [](TouchDispatchTest& t) { t.aboveListener->setEnabled(true); }},
+        {"invisible", [](TouchDispatchTest& t) { t.above->setVisible(false); },
+         [](TouchDispatchTest& t) { t.above->setVisible(true); }},
+        {"invisible ancestor",
+         [](TouchDispatchTest& t) {
+             // Move `above` under a hidden holder drawn on top.
+             RefPtr<Node> keep(t.above);
+             t.above->removeFromParentAndCleanup(false);
+             Node* holder = Node::create();
+             holder->setVisible(false);
+             t.scene->addChild(holder, 10, "holder");
+             holder->addChild(t.above);
+         },
+         [](TouchDispatchTest& t) {
+             RefPtr<Node> keep(t.above);
+             t.above->removeFromParentAndCleanup(false);
+             t.scene->removeChildByName("holder");
+             t.scene->addChild(t.above);
+         }},
+        {"out of the scene",
+         [](TouchDispatchTest& t) {
+             t.above->retain();
+             t.above->removeFromParentAndCleanup(false);
+         },
+         [](TouchDispatchTest& t) {
+             t.scene->addChild(t.above);
+             t.above->release();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.makeDeaf(*this);
+        tap();
+        EXPECT_EQ(log, (Log{"below began", "below ended"}));
+        c.restore(*this);
+        log.clear();
+        tap();
+        EXPECT_EQ(log, (Log{"above began", "above ended"}));
+    }
+}
+
+TEST_F(TouchDispatchTest, HigherZOrderIsAskedFirstWhateverTheOrderOfAdding)
+{
+    below->setLocalZOrder(5);
+    tap();
+    EXPECT_EQ(log, (Log{"below began", "below ended"}));
+}
+
+TEST_F(TouchDispatchTest, MovedAndEndedGoOnlyToTheClaimerWithWorldDeltas)
+{
+    aboveListener->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("above declined");
+        return false;
+    };
+    director()->injectTouchBegan(Vec2(10.0f, 10.0f));
+    director()->injectTouchMoved(Vec2(15.0f, 30.0f));
+    EXPECT_EQ(lastDelta, Vec2(5.0f, 20.0f));
+    EXPECT_EQ(lastPrevious, Vec2(10.0f, 10.0f));
+    director()->injectTouchMoved(Vec2(20.0f, 30.0f));
+    EXPECT_EQ(lastDelta, Vec2(5.0f, 0.0f));
+    director()->injectTouchEnded(Vec2(20.0f, 30.0f));
+    EXPECT_EQ(log, (Log{"above declined", "below began", "below moved", "below moved", "below ended"}));
+    // Phases without a touch in progress reach nobody.
+    log.clear();
+    director()->injectTouchMoved(Vec2(1.0f, 1.0f));
+    director()->injectTouchEnded(Vec2(1.0f, 1.0f));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TouchDispatchTest, CancelGoesToTheClaimerAndANewTouchCancelsTheOldOne)
+{
+    director()->injectTouchBegan(Vec2(1.0f, 1.0f));
+    director()->injectTouchCancelled();
+    EXPECT_EQ(log, (Log{"above began", "above cancelled"}));
+    log.clear();
+    director()->injectTouchBegan(Vec2(1.0f, 1.0f));
+    director()->injectTouchBegan(Vec2(2.0f, 2.0f));
+    EXPECT_EQ(log, (Log{"above began", "above cancelled", "above began"}));
+}
+
+TEST_F(TouchDispatchTest, RemovingNodesAndListenersInsideCallbacksIsSafe)
+{
+    // The top node removes itself (and so its listener) when touched, without claiming.
+    aboveListener->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("above began");
+        above->removeFromParent();
+        above = nullptr;
+        return false;
+    };
+    bool addedLate = false;
+    // The node below adds a listener while handling the touch: it hears only later touches.
+    belowListener->onTouchBegan = [this, &addedLate](Touch*, Event*) {
+        log.push_back("below began");
+        if (!addedLate)
+            listen(scene, "late");
+        addedLate = true;
+        return true;
+    };
+    tap();
+    EXPECT_EQ(log, (Log{"above began", "below began", "below ended"}));
+    log.clear();
+    tap();
+    EXPECT_EQ(log, (Log{"below began", "below ended"})); // swallowed before "late" (drawn first)
+    director()->getEventDispatcher()->removeEventListener(belowListener);
+    log.clear();
+    tap();
+    EXPECT_EQ(log, (Log{"late began", "late ended"}));
+}
+
+TEST_F(TouchDispatchTest, ClaimerRemovedMidTouchHearsNothingMore)
+{
+    director()->injectTouchBegan(Vec2(1.0f, 1.0f));
+    director()->getEventDispatcher()->removeEventListenersForTarget(above);
+    director()->injectTouchMoved(Vec2(2.0f, 2.0f));
+    director()->injectTouchEnded(Vec2(2.0f, 2.0f));
+    EXPECT_EQ(log, (Log{"above began"}));
+}
+
+TEST_F(TouchDispatchTest, TouchesAreBlockedDuringAFadeTransition)
+{
+    director()->replaceScene(TransitionFade::create(0.2f, Scene::create()));
+    frames(1);
+    ASSERT_TRUE(director()->isInTransition());
+    tap();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TouchDispatchTest, FixedPriorityListenersRunAroundTheSceneGraphOnes)
+{
+    aboveListener->setSwallowTouches(false);
+    belowListener->setSwallowTouches(false);
+    auto fixed = [this](const std::string& name) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this, name](Touch*, Event*) {
+            log.push_back(name);
+            return false;
+        };
+        return listener;
+    };
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(fixed("late"), 5);
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(fixed("early"), -5);
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(fixed("refused"), 0);
+    director()->injectTouchBegan(Vec2(1.0f, 1.0f));
+    EXPECT_EQ(log, (Log{"early", "above began", "below began", "late"}));
+}
+
+} // namespace
