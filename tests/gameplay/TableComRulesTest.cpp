@@ -208,32 +208,27 @@ TEST_F(TableComRulesTest, DropMovesCellsScoresAndClearsInAWave)
     EXPECT_FALSE(table->checkBlockCanPlaceInBoard(nullptr, false));
 }
 
-TEST_F(TableComRulesTest, LastBlockReportsWhetherTheBoardIsEmpty)
+// The parameter: whether a placed cell stays on the board after the last block's line is cleared.
+class TableComLastDropTest : public TableComRulesTest, public ::testing::WithParamInterface<bool>
 {
-    struct Case
+};
+
+TEST_P(TableComLastDropTest, LastBlockReportsWhetherTheBoardIsEmpty)
+{
+    BlockCom* first = addBlock(bar(5));
+    BlockCom* last = addBlock(bar(5));
+    first->setIsReadyToRelease(true);
+    recordCallbacks();
+    board.occupy(5, 5, 9);
+    if (GetParam())
     {
-        bool leaveACell;
-        const char* expected;
-    };
-    for (const Case& c : {Case{false, "all, empty"}, Case{true, "all, not empty"}})
-    {
-        SetUp();
-        BlockCom* first = addBlock(bar(5));
-        BlockCom* last = addBlock(bar(5));
-        first->setIsReadyToRelease(true);
-        recordCallbacks();
-        board.occupy(5, 5, 9);
-        if (c.leaveACell)
-        {
-            board.value(7, 0) = 9;
-        }
-        table->placeBlockOnBoard(last, 5, 0);
-        EXPECT_EQ(events, (std::vector<std::string>{"score 15", "placed", c.expected}));
-        TearDown();
-        events.clear();
-        board = FakeBoard();
+        board.value(7, 0) = 9;
     }
+    table->placeBlockOnBoard(last, 5, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"score 15", "placed", GetParam() ? "all, not empty" : "all, empty"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(CellLeft, TableComLastDropTest, ::testing::Bool());
 
 TEST_F(TableComRulesTest, LastBlockLeavesTheOutOfMoveTestToTheNextDeal)
 {
