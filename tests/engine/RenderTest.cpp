@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "engine/DrawNode.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -139,6 +140,26 @@ TEST_F(RenderTest, HalfTransparentPicturesBlendWithTheirTrueColour)
     draw();
     EXPECT_TRUE(near(at(20, 20), Color4B(127, 127, 127, 255)));
     EXPECT_TRUE(near(at(40, 20), Color4B(191, 191, 191, 255)));
+}
+
+TEST_F(RenderTest, DrawNodeFillsRectanglesAlsoTurned)
+{
+    DrawNode* shapes = DrawNode::create();
+    shapes->drawSolidRect(Vec2(4, 4), Vec2(12, 20), WHITE); // 8 wide, 16 high
+    shapes->drawSolidRect(Vec2(30, 4), Vec2(40, 14), Color4B(255, 0, 0, 128));
+    root->addChild(shapes);
+    DrawNode* turned = DrawNode::create();
+    turned->drawSolidRect(Vec2(0, 0), Vec2(16, 4), GREEN);
+    turned->setPosition(Vec2(50, 40));
+    turned->setRotation(90.0f); // now 4 wide, 16 high, hanging down from (50, 40)
+    root->addChild(turned);
+    draw();
+    EXPECT_TRUE(near(at(5, 19), WHITE));
+    EXPECT_TRUE(near(at(13, 10), BLACK));
+    EXPECT_TRUE(near(at(35, 9), Color4B(128, 0, 0, 255)));
+    EXPECT_TRUE(near(at(51, 30), GREEN));
+    EXPECT_TRUE(near(at(51, 42), BLACK));
+    EXPECT_TRUE(near(at(56, 30), BLACK));
 }
 
 TEST_F(RenderTest, MissingPicturesGiveNothingAndOneLogLine)
