@@ -3,6 +3,7 @@
 #include "core/BlockCatalogue.h"
 #include "core/CellCom.h"
 #include "core/ResolutionManager.h"
+#include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
@@ -56,6 +57,23 @@ class BlockComTest : public ::testing::Test
     engine::RefPtr<engine::Node> parent;
     engine::RefPtr<engine::Node> owner;
 };
+
+TEST_F(BlockComTest, GridTakesItsCellSizeAndCentreFromTheScreen)
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(1080.0f, 2340.0f);
+    ResolutionManager::getInstance()->setStandarResolution(engine::Size(640.0f, 1137.7778f));
+    engine::RefPtr<GridCom> grid = GridCom::create(TableMatrix::createDefaultTableMatrix(FRAME_ROWS, FRAME_COLUMNS));
+    director->setFrameSize(640.0f, 1136.0f);
+
+    EXPECT_EQ(grid->getCellSize(), engine::Size(46.0f, 46.0f));
+    const engine::Size visible(1136.0f * 1080.0f / 2340.0f, 1136.0f);
+    EXPECT_NEAR(grid->getCenterPos().x, visible.width / 2, 1e-3f);
+    EXPECT_NEAR(grid->getCenterPos().y, 568.0f, 1e-3f);
+    const engine::Vec2 middle = grid->calculateNodePosition(8.5f, 4.5f);
+    EXPECT_EQ(middle, grid->getCenterPos());
+    EXPECT_FLOAT_EQ(grid->calculateNodePosition(0, 0).y, 568.0f - 8.5f * 46.0f);
+}
 
 TEST_F(BlockComTest, DrawsOneCellPerValueAndScoresThem)
 {
