@@ -107,6 +107,9 @@ FontTTF::~FontTTF()
 {
     for (auto& entry : glyphs_)
         SDL_FreeSurface(entry.second);
+    // The shared fonts may outlive the TrueType library at exit; its faces are gone with it then.
+    if (TTF_WasInit() == 0)
+        return;
     TTF_CloseFont(fill_);
     if (outlined_ != nullptr)
         TTF_CloseFont(outlined_);

@@ -414,6 +414,8 @@ bool Label::layoutWith(float ttfSize, float bmScale, Layout& out) const
             previous = 0;
             continue;
         }
+        if (code == U'\r')
+            continue; // "\r\n" breaks once; a carriage return takes no room
         float step = advance(previous, code);
         if (wrapPixels > 0.0f && code != U' ' && pen + step + 2.0f * padding > wrapPixels && lastSpace >= 0 &&
             static_cast<size_t>(lastSpace) >= lineStart)
@@ -454,6 +456,8 @@ bool Label::layoutWith(float ttfSize, float bmScale, Layout& out) const
         {
             Placement& letter = out.letters[i];
             const char32_t code = codes_[i];
+            if (code == U'\r')
+                continue;
             const float kerned = advance(previous, code);
             if (bitmap)
             {

@@ -139,6 +139,16 @@ TEST_F(LabelTest, LineBreaksAndHorizontalAlignmentPlaceLetters)
     }
 }
 
+TEST_F(LabelTest, CarriageReturnLineFeedBreaksOnce)
+{
+    Label* crlf = Label::createWithTTF("ab\r\ncd", SANS, 30.0f);
+    Label* lf = Label::createWithTTF("ab\ncd", SANS, 30.0f);
+    ASSERT_NE(crlf, nullptr);
+    ASSERT_NE(lf, nullptr);
+    EXPECT_EQ(crlf->getStringNumLines(), 2);
+    EXPECT_EQ(crlf->getContentSize(), lf->getContentSize());
+}
+
 TEST_F(LabelTest, VerticalAlignmentPlacesTheTextInItsBox)
 {
     float tops[3] = {};
