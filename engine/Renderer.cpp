@@ -232,17 +232,16 @@ void Renderer::drawTexture(Texture* texture, const Rect& textureRect, bool rotat
         return;
     }
 
-    // Rotated without skew: A = rotate(angle) · flip · scale, which SDL's rotated copy draws.
-    // (SDL 2.26's software geometry mis-maps textures on axis-aligned quads, so quads turned by a
-    // multiple of 90° must come this way.)
-    const float angle = std::atan2(a.b, a.a);
-    const float cosA = std::cos(angle);
-    const float sinA = std::sin(angle);
-    const float scaleU = cosA * a.a + sinA * a.b;
-    const float skew = cosA * a.c + sinA * a.d;
-    const float scaleV = -sinA * a.c + cosA * a.d;
-    if (std::fabs(skew) <= 1e-3f * std::max(std::fabs(scaleU), std::fabs(scaleV)))
+    if (std::fabs(a.a) < AXIS_EPSILON && std::fabs(a.d) < AXIS_EPSILON)
     {
+        // Turned by a multiple of 90°: still an axis-aligned quad, but with the texture's axes
+        // swapped. SDL 2.26's software geometry takes such quads for plain rectangles and maps the
+        // texture unturned, so these go through the rotated copy: A = rotate(±90°) · flip · scale.
+        const float angle = std::atan2(a.b, a.a);
+        const float cosA = std::cos(angle);
+        const float sinA = std::sin(angle);
+        const float scaleU = cosA * a.a + sinA * a.b;
+        const float scaleV = -sinA * a.c + cosA * a.d;
         const Vec2 centre = a.apply(Vec2(regionW * 0.5f, regionH * 0.5f));
         const float w = scaleU * regionW;
         const float h = std::fabs(scaleV) * regionH;
@@ -254,7 +253,7 @@ void Renderer::drawTexture(Texture* texture, const Rect& textureRect, bool rotat
         return;
     }
 
-    // Skewed (a rotated node inside a non-uniformly scaled one): general triangles.
+    // Any other angle (or a skew): triangles, measured faster than the rotated copy here.
     const float texW = static_cast<float>(texture->getPixelsWide());
     const float texH = static_cast<float>(texture->getPixelsHigh());
     const float u0 = textureRect.origin.x / texW;

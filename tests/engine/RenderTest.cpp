@@ -75,7 +75,12 @@ TEST_F(RenderTest, RotationBy90TurnsClockwise)
 {
     // Turned clockwise, the red left half ends on top; the 8×4 picture stands 4 wide, 8 high.
     add("halves.png", Vec2(32, 32))->setRotation(90.0f);
+    add("white8.png", Vec2(48, 48))->setRotation(45.0f); // a diamond, 11.3 across
     draw();
+    EXPECT_TRUE(near(at(48, 48), WHITE));
+    EXPECT_TRUE(near(at(48, 52), WHITE)) << "inside the top tip";
+    EXPECT_TRUE(near(at(52, 48), WHITE)) << "inside the right tip";
+    EXPECT_TRUE(near(at(52, 52), BLACK)) << "where the unturned corner was";
     EXPECT_TRUE(near(at(32, 34), RED));
     EXPECT_TRUE(near(at(31, 29), BLUE));
     EXPECT_TRUE(near(at(32, 37), BLACK));
