@@ -1,0 +1,189 @@
+#include "desktop/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace desktop
+{
+
+bool parseUnsigned(const std::string& text, uint64_t max, uint64_t& out)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+namespace
+{
+
+bool setHelp(Options& o, const std::string&, std::string&)
+{
+    o.help = true;
+    return true;
+}
+
+bool setVersion(Options& o, const std::string&, std::string&)
+{
+    o.version = true;
+    return true;
+}
+
+bool setHeadless(Options& o, const std::string&, std::string&)
+{
+    o.headless = true;
+    return true;
+}
+
+bool setVerbose(Options& o, const std::string&, std::string&)
+{
+    o.verbose = true;
+    return true;
+}
+
+bool setFrames(Options& o, const std::string& value, std::string& error)
+{
+    uint64_t n = 0;
+    if (!parseUnsigned(value, std::numeric_limits<uint32_t>::max(), n) || n == 0)
+    {
+        error = "--frames needs a whole number of frames from 1 to 4294967295, not '" + value + "'";
+        return false;
+    }
+    o.frames = n;
+    return true;
+}
+
+bool setSeed(Options& o, const std::string& value, std::string& error)
+{
+    uint64_t n = 0;
+    if (!parseUnsigned(value, std::numeric_limits<uint32_t>::max(), n))
+    {
+        error = "--seed needs a whole number from 0 to 4294967295, not '" + value + "'";
+        return false;
+    }
+    o.seed = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool setDataDir(Options& o, const std::string& value, std::string& error)
+{
+    if (value.empty())
+    {
+        error = "--data-dir needs a folder";
+        return false;
+    }
+    o.dataDir = value;
+    return true;
+}
+
+bool setScreenshot(Options& o, const std::string& value, std::string& error)
+{
+    if (value.empty())
+    {
+        error = "--screenshot needs a file name";
+        return false;
+    }
+    o.screenshot = value;
+    return true;
+}
+
+const OptionRow* findRow(const std::string& name)
+{
+    for (const OptionRow& row : optionTable())
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<OptionRow>& optionTable()
+{
+    static const std::vector<OptionRow> table = {
+        {"help", nullptr, "show this help and exit", setHelp},
+        {"version", nullptr, "show the version and exit", setVersion},
+        {"headless", nullptr, "run without a window or sound on the virtual clock (600 frames unless --frames)",
+         setHeadless},
+        {"frames", "N", "quit after N frames", setFrames},
+        {"seed", "N", "seed the shared random generator (0 to 4294967295)", setSeed},
+        {"data-dir", "DIR", "keep settings and saves in DIR (default: $XDG_DATA_HOME/tilvane/)", setDataDir},
+        {"screenshot", "FILE", "save the last frame as a PNG file", setScreenshot},
+        {"verbose", nullptr, "show debug lines in the log", setVerbose},
+    };
+    return table;
+}
+
+ParseResult parseCommandLine(int argc, const char* const* argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i] != nullptr ? argv[i] : "";
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0)
+        {
+            error = "unexpected argument '" + arg + "'";
+            return ParseResult::Error;
+        }
+        std::string name = arg.substr(2);
+        std::string value;
+        bool hasInlineValue = false;
+        if (const size_t eq = name.find('='); eq != std::string::npos)
+        {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            hasInlineValue = true;
+        }
+        const OptionRow* row = findRow(name);
+        if (row == nullptr)
+        {
+            error = "unknown option '--" + name + "'";
+            return ParseResult::Error;
+        }
+        if (row->valueName == nullptr)
+        {
+            if (hasInlineValue)
+            {
+                error = "option '--" + name + "' takes no value";
+                return ParseResult::Error;
+            }
+        }
+        else if (!hasInlineValue)
+        {
+            if (i + 1 >= argc)
+            {
+                error = "option '--" + name + "' needs a value " + row->valueName;
+                return ParseResult::Error;
+            }
+            value = argv[++i];
+        }
+        if (!row->apply(options, value, error))
+            return ParseResult::Error;
+    }
+    return ParseResult::Ok;
+}
+
+std::string usageText(const std::string& programName)
+{
+    std::string text = "Usage: " + programName + " [options]\n\nOptions:\n";
+    for (const OptionRow& row : optionTable())
+    {
+        std::string left = std::string("  --") + row.name;
+        if (row.valueName != nullptr)
+            left += std::string(" ") + row.valueName;
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "  ";
+        text += left + row.help + "\n";
+    }
+    return text;
+}
+
+} // namespace desktop

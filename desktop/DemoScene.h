@@ -1,0 +1,31 @@
+#pragma once
+// The small engine scene the executable shows until the game's menu exists: a background, a ring
+// of coloured squares that pulse and turn, and a marker that springs to wherever the player taps.
+// The back key (Esc) ends the run.
+
+#include "engine/Scene.h"
+
+namespace desktop
+{
+
+class DemoScene : public engine::Scene
+{
+  public:
+    // Needs the director's frame size set (it lays out on the visible size).
+    static DemoScene* create();
+    bool init() override;
+
+    // The node that follows taps (for tests and scripts).
+    engine::Node* getMarker() const
+    {
+        return marker_;
+    }
+
+  protected:
+    DemoScene() = default;
+
+  private:
+    engine::Node* marker_ = nullptr; // a child; not retained separately
+};
+
+} // namespace desktop

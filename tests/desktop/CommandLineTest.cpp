@@ -1,0 +1,129 @@
+// The executable's command line and headless run, through the built binary itself.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+struct RunResult
+{
+    int status = -1; // exit status, or -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CommandLineTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tilvane-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+    }
+
+    RunResult run(const std::vector<std::string>& args)
+    {
+        const std::string outPath = dir + "/stdout";
+        const std::string errPath = dir + "/stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> all{TILVANE_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        RunResult result;
+        if (posix_spawn(&pid, TILVANE_EXE, &actions, nullptr, argv.data(), environ) == 0)
+        {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = slurp(outPath);
+        result.err = slurp(errPath);
+        return result;
+    }
+
+    std::string dir;
+};
+
+TEST_F(CommandLineTest, HeadlessTenSecondsOfGameTimeEndsCleanly)
+{
+    const std::string shot = dir + "/shot.png";
+    const RunResult r = run({"--headless", "--frames", "600", "--seed", "7", "--data-dir", dir + "/data",
+                             "--screenshot", shot});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/data"));
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(slurp(shot).substr(1, 3), "PNG");
+}
+
+TEST_F(CommandLineTest, HelpAndVersionExitZero)
+{
+    const RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--headless", "--frames", "--seed", "--data-dir", "--verbose", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const RunResult version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tilvane ", 0), 0u);
+}
+
+TEST_F(CommandLineTest, UnknownOptionsAndBadValuesExitTwoWithAMessage)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "abc"}, "abc"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-5"}, "-5"},
+        {{"--seed", "4294967296"}, "4294967296"},
+        {{"--seed=12x"}, "12x"},
+        {{"--headless=yes"}, "--headless"},
+        {{"stray"}, "stray"},
+        {{"--data-dir", ""}, "--data-dir"},
+    };
+    for (const Case& c : cases)
+    {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
