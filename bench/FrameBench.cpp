@@ -113,7 +113,7 @@ void BM_Frame_SceneGraph(benchmark::State& state)
     const uint64_t framesBefore = fixture.renderer->getFrameCount();
     for (auto _ : state)
         director->mainLoop(director->getAnimationInterval());
-    if (fixture.renderer->getFrameCount() - framesBefore != state.iterations())
+    if (fixture.renderer->getFrameCount() - framesBefore != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("the director did not draw every frame");
     director->reset();
     director->setFrameDrawer(nullptr);
