@@ -32,7 +32,13 @@ class RecordingButton : public Button
         button->autorelease();
         return button;
     }
+    void interceptTouchEvent(TouchEventType type, Button* sender, Touch* touch) override
+    {
+        intercepted.push_back(static_cast<int>(type));
+        Button::interceptTouchEvent(type, sender, touch);
+    }
     std::vector<std::string> hooks;
+    std::vector<int> intercepted;
 
   protected:
     void onPressStateChangedToNormal() override
@@ -191,6 +197,24 @@ TEST_F(ButtonTest, ClippingParentLimitsWhereChildrenCanBeTouched)
     director->injectTouchBegan(Vec2(310, 300));
     director->injectTouchEnded(Vec2(310, 300));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonTest, TouchPhasesPropagateToTheParentButtonUnlessTurnedOff)
+{
+    RecordingButton* outer = place("");
+    outer->setTouchEnabled(false);
+    RefPtr<Button> inner = Button::create(dir.file("icon.png"));
+    ASSERT_TRUE(inner);
+    inner->setPosition(Vec2(20, 10)); // the outer button's centre
+    outer->addChild(inner.get());
+    director->injectTouchBegan(Vec2(100, 100));
+    director->injectTouchMoved(Vec2(101, 100));
+    director->injectTouchEnded(Vec2(101, 100));
+    EXPECT_EQ(outer->intercepted, (std::vector<int>{0, 1, 2}));
+    inner->setPropagateTouchEvents(false);
+    director->injectTouchBegan(Vec2(100, 100));
+    director->injectTouchEnded(Vec2(100, 100));
+    EXPECT_EQ(outer->intercepted.size(), 3u);
 }
 
 TEST_F(ButtonTest, DisabledLookAndRecovery)
