@@ -95,6 +95,17 @@ bool setScreenshot(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setJavaClassPath(Options& o, const std::string& value, std::string& error)
+{
+    if (value.empty())
+    {
+        error = "--java-classpath needs a class path (a jar or folder, ':'-separated)";
+        return false;
+    }
+    o.javaClassPath = value;
+    return true;
+}
+
 const OptionRow* findRow(const std::string& name)
 {
     for (const OptionRow& row : optionTable())
@@ -117,6 +128,8 @@ const std::vector<OptionRow>& optionTable()
         {"data-dir", "DIR", "keep settings and saves in DIR (default: $XDG_DATA_HOME/tilvane/)", setDataDir},
         {"screenshot", "FILE", "save the last frame as a PNG file", setScreenshot},
         {"verbose", nullptr, "show debug lines in the log", setVerbose},
+        {"java-classpath", "PATH", "start a Java VM with this class path and reach the Java side through it",
+         setJavaClassPath},
     };
     return table;
 }

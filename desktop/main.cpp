@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/JavaHost.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
@@ -161,6 +162,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+
+    // Without the flag no VM is loaded and every Java call is a no-op; a VM that cannot start is
+    // logged and the game plays on without its Java side. The bridge needs little of a VM.
+    if (!options.javaClassPath.empty())
+        engine::JavaHost::getInstance().createJavaVM(options.javaClassPath,
+                                                     {"-Xmx64m", "-XX:+UseSerialGC", "-XX:-UsePerfData"});
 
     engine::Director* director = engine::Director::getInstance();
     director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
