@@ -92,4 +92,10 @@ engine::Scene* createGalleryScene(const std::vector<std::string>& plists)
     return scene;
 }
 
+bool GalleryApplication::applicationDidFinishLaunching()
+{
+    engine::Director::getInstance()->runWithScene(createGalleryScene());
+    return true;
+}
+
 } // namespace desktop

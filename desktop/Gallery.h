@@ -3,6 +3,8 @@
 // sheets at a readable size, each with its name under it, so a person can judge all the art at
 // once (windowed, or headless with --screenshot).
 
+#include "engine/Application.h"
+
 #include <string>
 #include <vector>
 
@@ -20,5 +22,12 @@ const std::vector<std::string>& galleryPlists();
 // Loads the sheets (a missing one is logged and skipped) and builds the gallery scene
 // (autoreleased). Needs the director's frame size set; never nullptr.
 engine::Scene* createGalleryScene(const std::vector<std::string>& plists = galleryPlists());
+
+// The application of `tilvane --gallery`: starts straight into the gallery scene.
+class GalleryApplication : public engine::Application
+{
+  public:
+    bool applicationDidFinishLaunching() override;
+};
 
 } // namespace desktop
