@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
+#include <thread>
 
 extern char** environ;
 
@@ -121,10 +121,13 @@ bool Application::openURL(const std::string& url)
         ENGINE_LOG_WARN("APP", "openURL: xdg-open could not be started");
         return false;
     }
-    // xdg-open returns quickly once it has handed the link over; reap it so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Reaped on a side thread: some desktops' xdg-open waits for the browser, which must not
+    // freeze the frame loop.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
 }
 
 } // namespace engine

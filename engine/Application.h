@@ -48,7 +48,8 @@ class Application
     }
 
     // Opens an http or https link in the system's browser (xdg-open, started without a shell).
-    // Headless runs only record it. false (one log line) for any other scheme or a failed start.
+    // Headless runs only record it. false (one log line) for any other scheme or when xdg-open
+    // cannot be started; true once it has been started (it is not waited for).
     bool openURL(const std::string& url);
     // The last link openURL() accepted ("" when none).
     const std::string& getLastOpenedURL() const
