@@ -84,6 +84,12 @@ bool setDataDir(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setGallery(Options& o, const std::string&, std::string&)
+{
+    o.gallery = true;
+    return true;
+}
+
 bool setScreenshot(Options& o, const std::string& value, std::string& error)
 {
     if (value.empty())
@@ -127,6 +133,7 @@ const std::vector<OptionRow>& optionTable()
         {"seed", "N", "seed the shared random generator (0 to 4294967295)", setSeed},
         {"data-dir", "DIR", "keep settings and saves in DIR (default: $XDG_DATA_HOME/tilvane/)", setDataDir},
         {"screenshot", "FILE", "save the last frame as a PNG file", setScreenshot},
+        {"gallery", nullptr, "show every sprite-sheet frame with its name", setGallery},
         {"verbose", nullptr, "show debug lines in the log", setVerbose},
         {"java-classpath", "PATH", "start a Java VM with this class path and reach the Java side through it",
          setJavaClassPath},

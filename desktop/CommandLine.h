@@ -25,6 +25,7 @@ struct Options
     std::optional<uint32_t> seed;    // seed of the shared random generator
     std::string dataDir;             // the writable path ("" = default)
     std::string screenshot;          // save the last frame here ("" = none)
+    bool gallery = false;            // show every sprite-sheet frame with its name instead of the game
     std::string javaClassPath;       // start a Java VM with this class path ("" = no Java side)
 };
 

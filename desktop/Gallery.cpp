@@ -16,8 +16,8 @@ namespace desktop
 namespace
 {
 
-constexpr int COLUMNS = 6;
-constexpr float LABEL_HEIGHT = 26.0f;
+constexpr int COLUMNS = 5;
+constexpr float LABEL_HEIGHT = 30.0f;
 constexpr float PADDING = 6.0f;
 constexpr float MAX_ROW_HEIGHT = 160.0f;
 const engine::Color4B BACKGROUND{214, 214, 214, 255};
@@ -76,7 +76,7 @@ engine::Scene* createGalleryScene(const std::vector<std::string>& plists)
             scene->addChild(picture, 1);
         }
 
-        engine::Label* label = engine::Label::createWithTTF(names[i], LABEL_FONT, 13.0f,
+        engine::Label* label = engine::Label::createWithTTF(names[i], LABEL_FONT, 17.0f,
                                                             engine::Size(cellW - 4.0f, LABEL_HEIGHT - 4.0f),
                                                             engine::TextHAlignment::CENTER,
                                                             engine::TextVAlignment::CENTER);

@@ -3,6 +3,7 @@
 
 #include "desktop/CommandLine.h"
 #include "desktop/DemoScene.h"
+#include "desktop/Gallery.h"
 
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -171,8 +172,12 @@ int main(int argc, char** argv)
 
     engine::Director* director = engine::Director::getInstance();
     director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
-    DemoApplication app;
-    const int status = options.headless ? runHeadless(options, app) : runWindowed(options, app);
+    std::unique_ptr<engine::Application> app;
+    if (options.gallery)
+        app = std::make_unique<desktop::GalleryApplication>();
+    else
+        app = std::make_unique<DemoApplication>();
+    const int status = options.headless ? runHeadless(options, *app) : runWindowed(options, *app);
     SDL_Quit();
     return status;
 }
