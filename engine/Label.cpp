@@ -355,7 +355,7 @@ bool Label::isEmptyLabel() const
 // ---------------------------------------------------------------------------------------------
 // Layout.
 
-bool Label::layoutWith(float ttfSize, float bmScale, Layout& out) const
+bool Label::layoutWith(float ttfSize, float bmScale, Layout& out, float rasterScale) const
 {
     out = Layout();
     const bool bitmap = labelType_ == LabelType::BMFONT;
@@ -370,11 +370,14 @@ bool Label::layoutWith(float ttfSize, float bmScale, Layout& out) const
     else
     {
         const std::string& file = labelType_ == LabelType::TTF ? ttfConfig_.fontFilePath : systemFontFile_;
-        out.ttf = FontTTF::get(file, ttfSize, outlineSize_);
+        const int outline =
+            outlineSize_ > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(outlineSize_) * rasterScale)))
+                             : 0;
+        out.ttf = FontTTF::get(file, ttfSize * rasterScale, outline);
         if (out.ttf == nullptr)
             return false;
-        out.scale = 1.0f;
-        out.fontSize = static_cast<float>(out.ttf->getPixelSize());
+        out.scale = 1.0f / rasterScale;
+        out.fontSize = static_cast<float>(out.ttf->getPixelSize()) * out.scale;
     }
 
     auto advance = [&](char32_t previous, char32_t code) -> float {
@@ -391,7 +394,7 @@ bool Label::layoutWith(float ttfSize, float bmScale, Layout& out) const
     // Break into lines: at "\n", and at the last space before a letter that would pass the width.
     const float wrapDesign = dimensions_.width > 0.0f ? dimensions_.width : maxLineWidth_;
     const float wrapPixels = wrapDesign > 0.0f ? wrapDesign / out.scale : 0.0f;
-    const float padding = bitmap ? 0.0f : static_cast<float>(outlineSize_);
+    const float padding = bitmap ? 0.0f : static_cast<float>(out.ttf->getOutline());
     struct Line
     {
         size_t begin;
@@ -536,6 +539,7 @@ void Label::relayout()
 {
     textureDirty_ = true;
     texture_ = RefPtr<Texture>();
+    rasterLayout_.reset();
     auto layout = std::make_unique<Layout>();
     const bool bitmap = labelType_ == LabelType::BMFONT;
     float ttfSize = labelType_ == LabelType::TTF ? ttfConfig_.fontSize : systemFontSize_;
@@ -610,14 +614,23 @@ void Label::relayout()
 // ---------------------------------------------------------------------------------------------
 // Drawing.
 
-void Label::renderTexture()
+void Label::renderTexture(float outputScale)
 {
     textureDirty_ = false;
+    textureScale_ = outputScale;
     texture_ = RefPtr<Texture>();
+    rasterLayout_.reset();
     if (!layout_ || codes_.empty())
         return;
-    const int width = static_cast<int>(std::ceil(layout_->blockWidth));
-    const int height = static_cast<int>(std::ceil(layout_->blockHeight));
+    if (layout_->ttf != nullptr && outputScale > 0.0f && std::fabs(outputScale - 1.0f) > 0.02f)
+    {
+        auto raster = std::make_unique<Layout>();
+        if (layoutWith(layout_->fontSize, 1.0f, *raster, outputScale))
+            rasterLayout_ = std::move(raster);
+    }
+    const Layout& source = rasterLayout_ ? *rasterLayout_ : *layout_;
+    const int width = static_cast<int>(std::ceil(source.blockWidth));
+    const int height = static_cast<int>(std::ceil(source.blockHeight));
     if (width <= 0 || height <= 0)
         return;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -627,7 +640,7 @@ void Label::renderTexture()
         return;
     }
     SDL_FillRect(surface, nullptr, 0);
-    for (const Placement& letter : layout_->letters)
+    for (const Placement& letter : source.letters)
     {
         if (!letter.placed)
             continue;
@@ -643,7 +656,7 @@ void Label::renderTexture()
                                 static_cast<int>(glyph->rect.size.width), static_cast<int>(glyph->rect.size.height)};
             blendSurfaceOver(page->getSurface(), &part, surface, x, y, textColor_);
         }
-        else if (SDL_Surface* glyph = layout_->ttf->getGlyph(letter.code, textColor_, outlineColor_))
+        else if (SDL_Surface* glyph = source.ttf->getGlyph(letter.code, textColor_, outlineColor_))
         {
             blendSurfaceOver(glyph, nullptr, surface, x, y);
         }
@@ -664,16 +677,18 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
 {
     if (letterMode_ || !layout_)
         return;
-    if (textureDirty_)
-        renderTexture();
+    const float outputScale = renderer.getDesignScale();
+    if (textureDirty_ || std::fabs(outputScale - textureScale_) > 0.001f)
+        renderTexture(outputScale);
     if (!texture_)
         return;
-    const float scale = layout_->scale;
+    const Layout& drawn = rasterLayout_ ? *rasterLayout_ : *layout_;
+    const float scale = drawn.scale;
     const Size& box = getContentSize();
     // The block in node coordinates (y up), and the part of the texture it shows.
-    Rect local(layout_->blockOrigin.x, box.height - layout_->blockOrigin.y - layout_->blockHeight * scale,
-               layout_->blockWidth * scale, layout_->blockHeight * scale);
-    Rect source(0.0f, 0.0f, layout_->blockWidth, layout_->blockHeight);
+    Rect local(drawn.blockOrigin.x, box.height - drawn.blockOrigin.y - drawn.blockHeight * scale,
+               drawn.blockWidth * scale, drawn.blockHeight * scale);
+    Rect source(0.0f, 0.0f, drawn.blockWidth, drawn.blockHeight);
     if (overflow_ == Overflow::CLAMP && (dimensions_.width > 0.0f || dimensions_.height > 0.0f))
     {
         const float minX = std::max(local.getMinX(), 0.0f);

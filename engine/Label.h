@@ -9,7 +9,8 @@
 // again at the largest integer font size that fits; bitmap fonts: scaled).
 //
 // Drawing: a static label renders its whole text into one texture the first time it is drawn
-// after a change, and draws that texture until its text or style changes again. Glyphs come from
+// after a change, and draws that texture until its text or style changes again (or the output's
+// pixels per design unit change: TrueType text is rasterised at the output's own pixel size). Glyphs come from
 // caches per font file, size and outline (FontTTF, BitmapFont). getLetter() switches the label to
 // letter mode: from then on each letter is its own Sprite child placed where it is drawn, and
 // the label draws nothing itself; changing the text or style rebuilds the letters.
@@ -256,8 +257,9 @@ class Label : public Node
     struct Layout;
 
     void relayout();
-    bool layoutWith(float ttfSize, float bmScale, Layout& out) const;
-    void renderTexture();
+    // rasterScale: output pixels per design unit to lay a TrueType text out for its texture.
+    bool layoutWith(float ttfSize, float bmScale, Layout& out, float rasterScale = 1.0f) const;
+    void renderTexture(float outputScale);
     void buildLetters();
     void removeLetters();
 
@@ -285,6 +287,11 @@ class Label : public Node
     FontTTF* ttfFont_ = nullptr;      // shared, not owned; the font of the current layout
     BitmapFont* bmFont_ = nullptr;    // shared, not owned
     std::unique_ptr<Layout> layout_;
+    // The same text laid out at the output's pixel size, which the texture was rendered from
+    // (null when that is the design size), so that text stays sharp when the output has more
+    // or fewer pixels than design units.
+    std::unique_ptr<Layout> rasterLayout_;
+    float textureScale_ = 1.0f;
     int lineCount_ = 0;
     RefPtr<Texture> texture_;
     bool textureDirty_ = true;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -303,6 +304,57 @@ TEST_F(LabelTest, StaticLabelRendersItsTextOnceUntilItChanges)
     renderer->drawFrame(scene);
     EXPECT_EQ(label->getTextureRenderCount(), 2);
     EXPECT_EQ(font->getCachedGlyphCount(), glyphs) << "known glyphs are not rasterised again";
+}
+
+// Text is rasterised at the output's pixel size (here 0.5 pixel per design unit) and must still
+// cover the label's box on the screen, and only that.
+TEST_F(LabelTest, TextRasterisedAtTheOutputScaleStaysInItsBox)
+{
+    auto renderer = engine::Renderer::createHeadless(200, 100);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setDesignHeight(200.0f);
+    engine::Scene* scene = engine::Scene::create();
+    engine::RefPtr<engine::Scene> holdScene(scene);
+    Label* label = Label::createWithTTF("HHHH", SANS, 60.0f, Size(), TextHAlignment::LEFT);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    label->setPosition(40.0f, 40.0f);
+    scene->addChild(label);
+    renderer->drawFrame(scene);
+    const Size size = label->getContentSize();
+    // The box in output pixels: x from 20, y (from the top) from 100 - 20 - height / 2.
+    const int left = 20;
+    const int right = 20 + static_cast<int>(size.width / 2);
+    const int top = 100 - 20 - static_cast<int>(size.height / 2);
+    const int bottom = 100 - 20;
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const Color4B pixel = renderer->readPixel(x, y);
+            if (pixel.r < 128)
+                continue;
+            if (x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1)
+                ++inside;
+            else
+                ++outside;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    // The leftmost and rightmost strokes reach near the box's sides.
+    int minX = 200;
+    int maxX = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (renderer->readPixel(x, y).r >= 128)
+            {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    EXPECT_LE(minX - left, 4);
+    EXPECT_LE(right - maxX, 4);
 }
 
 TEST_F(LabelTest, LettersAreSpritesThatFollowTheText)
