@@ -95,8 +95,9 @@ class AudioEngine
     static bool isAudible();
 
     // Stops every sound, drops the cache and releases the audio device. Pending finish callbacks
-    // are dropped, not called. The next call starts the engine again (the director calls this at
-    // the end of the application; tests call it to start each case from a clean engine).
+    // are dropped, not called. The next call starts the engine again, in the mode the director's
+    // headless flag then gives. Call it at the end of the application, before SDL_Quit; tests call
+    // it to start each case from a clean engine.
     static void end();
 
     AudioEngine() = delete;
