@@ -158,6 +158,25 @@ TEST(JavaHostTest, TenThousandCallsLeaveNoLocalReferenceBehind)
 }
 #endif
 
+#if defined(TILVANE_HAS_JNI)
+// The phone's way in: Java loads the library and hands its VM to JNI_OnLoad.
+TEST(JavaHostTest, JniOnLoadHandsTheVmToTheHost)
+{
+    if (!javatest::isJvmReady())
+    {
+        GTEST_SKIP() << "no Java VM in this build";
+    }
+    javatest::takeCalls();
+    JavaVM* vm = engine::JavaHost::getInstance().getJavaVM();
+    engine::JavaHost::getInstance().setJavaVM(nullptr);
+    NativeUtils::openLink("while the host has no VM");
+    EXPECT_EQ(JNI_OnLoad(vm, nullptr), JNI_VERSION_1_6);
+    EXPECT_EQ(engine::JavaHost::getInstance().getJavaVM(), vm);
+    NativeUtils::openLink("after JNI_OnLoad");
+    EXPECT_EQ(javatest::takeCalls(), u"openLink(after JNI_OnLoad)\n");
+}
+#endif
+
 // Without a VM (the desktop game run without --java-classpath) every call is a no-op and libjvm is
 // never loaded. Checked in a child process of this binary, since this one has started a VM.
 TEST(NoJavaVM, EveryCallIsANoOpAndNoJvmIsLoaded)
