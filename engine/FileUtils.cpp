@@ -75,8 +75,9 @@ void syncDirectory(const std::string& folder)
 
 FileUtils& FileUtils::getInstance()
 {
-    static FileUtils instance;
-    return instance;
+    // Never destroyed: a settings write-out in a late exit path may still ask for the data folder.
+    static FileUtils* instance = new FileUtils();
+    return *instance;
 }
 
 std::string FileUtils::defaultResourceRoot()
@@ -173,10 +174,13 @@ std::string FileUtils::getWritablePath()
     {
         std::error_code error;
         std::filesystem::create_directories(path, error);
-        if (error)
-            ENGINE_LOG_ERROR(TAG, "cannot create the data folder %s: %s", path.c_str(), error.message().c_str());
-        else
+        if (!error)
             createdWritablePath_ = path;
+        else if (failedWritablePath_ != path)
+        {
+            failedWritablePath_ = path;
+            ENGINE_LOG_ERROR(TAG, "cannot create the data folder %s: %s", path.c_str(), error.message().c_str());
+        }
     }
     return path;
 }

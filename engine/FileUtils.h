@@ -80,6 +80,7 @@ class FileUtils
     std::vector<std::string> searchPaths_;
     std::string writablePath_;        // "" = the default
     std::string createdWritablePath_; // the folder last made sure of, to create it only once
+    std::string failedWritablePath_;  // the folder that could not be made, reported once
 };
 
 } // namespace engine

@@ -103,8 +103,10 @@ struct KeyValueStore::Connection
 
 KeyValueStore& KeyValueStore::getInstance()
 {
-    static KeyValueStore instance;
-    return instance;
+    // Never destroyed, so that a write-out from a late exit path (the application's destroy hook)
+    // still finds it; committed data is on disk whatever happens to the connection at exit.
+    static KeyValueStore* instance = new KeyValueStore();
+    return *instance;
 }
 
 KeyValueStore::KeyValueStore() = default;

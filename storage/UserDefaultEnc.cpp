@@ -29,8 +29,9 @@ constexpr std::array<int8_t, 256> DECODE = makeDecodeTable();
 
 UserDefaultEnc* UserDefaultEnc::getInstance()
 {
-    static UserDefaultEnc instance;
-    return &instance;
+    // Never destroyed: the application's destroy hook writes the cache out during exit.
+    static UserDefaultEnc* instance = new UserDefaultEnc();
+    return instance;
 }
 
 void UserDefaultEnc::resetForTests()

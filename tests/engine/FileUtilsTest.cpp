@@ -112,6 +112,14 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsInSlash)
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(files.getWritablePath(), (dir / "home/.local/share/tilvane").string() + "/");
     EXPECT_TRUE(fs::is_directory(dir / "home/.local/share/tilvane"));
+
+    // A folder that cannot be made (a file stands in the way) is reported once, not per call.
+    put(dir / "blocker", "x");
+    files.setWritablePath((dir / "blocker/data").string());
+    const unsigned before = engine::getLoggedProblemCount();
+    EXPECT_EQ(files.getWritablePath(), (dir / "blocker/data").string() + "/");
+    EXPECT_EQ(files.getWritablePath(), (dir / "blocker/data").string() + "/");
+    EXPECT_EQ(engine::getLoggedProblemCount(), before + 1);
 }
 
 TEST_F(FileUtilsTest, WriteReplacesWholeFileAndLeavesNoTemporary)
