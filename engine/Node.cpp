@@ -191,10 +191,19 @@ void Node::addChild(Node* child, int localZOrder)
         ENGINE_LOG_ERROR("NODE", "addChild: null child ignored");
         return;
     }
-    if (child->parent_ != nullptr || child == this)
+    if (child->parent_ != nullptr)
     {
         ENGINE_LOG_ERROR("NODE", "addChild: the child already has a parent; ignored");
         return;
+    }
+    for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->parent_)
+    {
+        if (ancestor == child)
+        {
+            // A cycle would make every walk up or down the tree endless.
+            ENGINE_LOG_ERROR("NODE", "addChild: a node cannot be added under itself; ignored");
+            return;
+        }
     }
     child->retain();
     child->parent_ = this;

@@ -190,7 +190,7 @@ TEST_F(NodeTest, EnterExitAndCleanupReachTheWholeSubtreeInOrder)
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
-TEST_F(NodeTest, ChildWithAParentIsNotAddedTwice)
+TEST_F(NodeTest, ChildWithAParentOrAnAncestorIsRefused)
 {
     Node* a = Node::create();
     Node* b = Node::create();
@@ -201,6 +201,11 @@ TEST_F(NodeTest, ChildWithAParentIsNotAddedTwice)
     EXPECT_EQ(b->getChildrenCount(), 0u);
     a->addChild(a);
     EXPECT_EQ(a->getChildrenCount(), 1u);
+    Node* grandChild = Node::create();
+    child->addChild(grandChild);
+    grandChild->addChild(a); // a is grandChild's ancestor: refused
+    EXPECT_EQ(grandChild->getChildrenCount(), 0u);
+    EXPECT_EQ(a->getParent(), nullptr);
 }
 
 TEST_F(NodeTest, ComponentHooksFollowTheOwnerAndDisabledOnesGetNoUpdates)
