@@ -150,6 +150,7 @@ void Renderer::beginFrame()
     targets_.clear();
     SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     SDL_RenderClear(renderer_);
+    inFrame_ = true;
 }
 
 void Renderer::endFrame()
@@ -160,7 +161,14 @@ void Renderer::endFrame()
         if (request.done)
             request.done(ok, request.path);
     }
+    if (retainLastFrame_ && !software_)
+    {
+        lastFrameWidth_ = getOutputWidth();
+        lastFrameHeight_ = getOutputHeight();
+        lastFrame_ = readPixels();
+    }
     SDL_RenderPresent(renderer_);
+    inFrame_ = false;
     ++frameCount_;
     // Jobs queued by the jobs themselves wait for the following frame.
     for (auto& job : std::exchange(afterFrameJobs_, {}))
@@ -383,9 +391,19 @@ bool Renderer::writePng(SDL_Surface* surface, const std::string& path)
 
 bool Renderer::saveScreenshot(const std::string& path)
 {
-    const int w = targets_.empty() ? getOutputWidth() : targets_.back().width;
-    const int h = targets_.empty() ? getOutputHeight() : targets_.back().height;
-    std::vector<uint32_t> pixels = readPixels();
+    int w = targets_.empty() ? getOutputWidth() : targets_.back().width;
+    int h = targets_.empty() ? getOutputHeight() : targets_.back().height;
+    std::vector<uint32_t> pixels;
+    if (!inFrame_ && !software_ && targets_.empty() && !lastFrame_.empty())
+    {
+        pixels = lastFrame_;
+        w = lastFrameWidth_;
+        h = lastFrameHeight_;
+    }
+    else
+    {
+        pixels = readPixels();
+    }
     if (pixels.empty())
         return false;
     SDL_Surface* surface =

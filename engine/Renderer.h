@@ -102,10 +102,18 @@ class Renderer : public FrameDrawer
     std::vector<uint32_t> readPixels();
     // One pixel of readPixels() (x from the left, y from the top); transparent black outside.
     Color4B readPixel(int x, int y);
-    // Saves the current frame as PNG now (meaningful for software renderers, whose frame persists
-    // after presenting, and between beginFrame and endFrame). Written through a temporary file and
-    // a rename. false and one log line on failure.
+    // Saves the current frame as PNG now. Between beginFrame and endFrame, and on software
+    // renderers (whose frame persists after presenting), that is what is on the target; after a
+    // hardware renderer has presented, it is the copy kept by setRetainLastFrame(true) (a
+    // presented GPU frame cannot be read back). Written through a temporary file and a rename.
+    // false and one log line on failure.
     bool saveScreenshot(const std::string& path);
+    // Keeps a copy of each frame just before it is presented, so saveScreenshot() can save the
+    // last frame of a hardware renderer after the fact (costs one read-back per frame).
+    void setRetainLastFrame(bool retain)
+    {
+        retainLastFrame_ = retain;
+    }
     // Saves the next frame drawn by drawFrame, just before it is presented (works for every kind
     // of renderer). `done` (may be empty) receives success and the path.
     void requestScreenshot(const std::string& path, std::function<void(bool, const std::string&)> done = {});
@@ -176,6 +184,11 @@ class Renderer : public FrameDrawer
     };
     std::vector<ScreenshotRequest> screenshotRequests_;
     std::vector<std::function<void()>> afterFrameJobs_;
+    bool inFrame_ = false;
+    bool retainLastFrame_ = false;
+    std::vector<uint32_t> lastFrame_;
+    int lastFrameWidth_ = 0;
+    int lastFrameHeight_ = 0;
 };
 
 } // namespace engine
