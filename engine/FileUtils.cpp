@@ -187,8 +187,12 @@ std::string FileUtils::getWritablePath()
 
 void FileUtils::setWritablePath(const std::string& dir)
 {
+    // Made absolute now: the settings database and the game's files must not move if the working
+    // directory changes later.
+    std::error_code error;
+    const std::string absolute = dir.empty() ? dir : std::filesystem::absolute(dir, error).string();
     std::lock_guard lock(mutex_);
-    writablePath_ = withTrailingSlash(dir);
+    writablePath_ = withTrailingSlash(error ? dir : absolute);
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const

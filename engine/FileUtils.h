@@ -47,7 +47,8 @@ class FileUtils
     // otherwise $XDG_DATA_HOME/tilvane/ (when that variable holds an absolute path), else
     // ~/.local/share/tilvane/. The folder is created on first use. Always ends in '/'.
     std::string getWritablePath();
-    // An empty `dir` restores the default. The folder is created on the next getWritablePath().
+    // A relative `dir` is taken from the current working directory, once, here. An empty `dir`
+    // restores the default. The folder is created on the next getWritablePath().
     void setWritablePath(const std::string& dir);
 
     // Whether a regular file exists for `filename` (resolved as by fullPathForFilename).

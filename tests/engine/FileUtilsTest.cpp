@@ -101,6 +101,13 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsInSlash)
     EXPECT_EQ(files.getWritablePath(), (dir / "data/deeper").string() + "/");
     EXPECT_TRUE(fs::is_directory(dir / "data/deeper"));
 
+    // A relative folder (--data-dir data) is fixed against the working directory when set.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    files.setWritablePath("relative");
+    fs::current_path(cwd);
+    EXPECT_EQ(files.getWritablePath(), (dir / "relative").string() + "/");
+
     // Default: $XDG_DATA_HOME/tilvane/, and ~/.local/share/tilvane/ when it is unset or relative.
     files.setWritablePath("");
     ::setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
