@@ -239,6 +239,8 @@ class Button : public Node
     // Set by the began handler when the touch hit the button, with the camera it hit through.
     bool hitted_ = false;
     const Camera* hittedByCamera_ = nullptr;
+    // The highlight flag itself, for subclasses whose setHighlighted differs from this one's.
+    bool highlighted_ = false;
 
   private:
     bool loadPicture(Sprite* sprite, const std::string& name, TextureResType type);
@@ -258,7 +260,6 @@ class Button : public Node
     bool pressedActionEnabled_ = false;
     bool enabled_ = true;
     bool bright_ = true;
-    bool highlighted_ = false;
     BrightStyle brightStyle_ = BrightStyle::NONE;
     bool clippingEnabled_ = false;
     bool propagateTouchEvents_ = true;
