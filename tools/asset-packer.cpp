@@ -39,7 +39,10 @@ constexpr int SHEET_WIDTH = 1024;
 // neighbour.
 constexpr int PADDING = 2;
 constexpr double PRESSED_SCALE = 0.94;
-constexpr double PRESSED_DARKEN = 0.78;
+// Pressed darkening: coloured areas keep PRESSED_DARKEN of their brightness, white ones nearly
+// all of it, so a button's face goes darker while its white icon stays readable.
+constexpr double PRESSED_DARKEN = 0.74;
+constexpr double PRESSED_WHITE_KEEP = 0.94;
 constexpr int JPEG_QUALITY = 90;
 
 struct Picture
@@ -99,6 +102,35 @@ bool readManifest(const std::string& path, std::vector<Picture>& pictures)
     return true;
 }
 
+// Darkens a premultiplied ARGB surface in place by how coloured each pixel is (see PRESSED_DARKEN).
+void darkenPressed(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int row = 0; row < cairo_image_surface_get_height(surface); ++row)
+    {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(data + row * stride);
+        for (int col = 0; col < cairo_image_surface_get_width(surface); ++col)
+        {
+            std::uint32_t argb = pixels[col];
+            std::uint32_t alpha = argb >> 24;
+            if (alpha == 0)
+            {
+                continue;
+            }
+            std::uint32_t r = (argb >> 16) & 0xFFu;
+            std::uint32_t g = (argb >> 8) & 0xFFu;
+            std::uint32_t b = argb & 0xFFu;
+            double whiteness = static_cast<double>(std::min({r, g, b})) / alpha;
+            double keep = PRESSED_DARKEN + (PRESSED_WHITE_KEEP - PRESSED_DARKEN) * whiteness * whiteness;
+            auto scale = [keep](std::uint32_t c) { return static_cast<std::uint32_t>(std::lround(c * keep)); };
+            pixels[col] = (alpha << 24) | (scale(r) << 16) | (scale(g) << 8) | scale(b);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
 // Draws one SVG into the rectangle (x, y, width, height) of the context, after checking that the
 // SVG declares exactly that size.
 bool renderSvg(cairo_t* cr, const std::string& path, const Picture& picture, double x, double y)
@@ -128,18 +160,19 @@ bool renderSvg(cairo_t* cr, const std::string& path, const Picture& picture, dou
     bool ok = true;
     if (picture.effect == "pressed")
     {
-        // Rendered to a group so the darkening applies to the picture only, not to what lies
-        // under it in the sheet; ATOP darkens colour and keeps the picture's own alpha.
-        cairo_push_group(cr);
+        // Rendered on its own surface so the darkening touches the picture only, not what lies
+        // under it in the sheet.
+        cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+        cairo_t* ownCr = cairo_create(own);
         double inset = (1.0 - PRESSED_SCALE) / 2.0;
-        RsvgRectangle smaller{x + inset * picture.width, y + inset * picture.height, picture.width * PRESSED_SCALE,
+        RsvgRectangle smaller{inset * picture.width, inset * picture.height, picture.width * PRESSED_SCALE,
                               picture.height * PRESSED_SCALE};
-        ok = rsvg_handle_render_document(handle, cr, &smaller, &error);
-        cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
-        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 1.0 - PRESSED_DARKEN);
+        ok = rsvg_handle_render_document(handle, ownCr, &smaller, &error);
+        cairo_destroy(ownCr);
+        darkenPressed(own);
+        cairo_set_source_surface(cr, own, x, y);
         cairo_paint(cr);
-        cairo_pop_group_to_source(cr);
-        cairo_paint(cr);
+        cairo_surface_destroy(own);
     }
     else
     {
