@@ -71,15 +71,10 @@ bool ToggleButton::revertToggle()
 
 void ToggleButton::setHighlighted(bool highlighted)
 {
-    if (highlighted == isHighlighted())
+    if (highlighted == highlighted_)
         return;
-    Button::setHighlighted(highlighted);
-    if (!isBright())
-    {
-        // The engine button has just shown its disabled look; show the press state instead.
-        setBrightStyle(BrightStyle::NONE);
-        setBrightStyle(highlighted ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
-    }
+    highlighted_ = highlighted;
+    setBrightStyle(highlighted ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
 }
 
 void ToggleButton::setEnabled(bool enabled)
