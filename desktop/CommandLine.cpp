@@ -112,6 +112,24 @@ bool setJavaClassPath(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setWindow(Options& o, const std::string& value, std::string& error)
+{
+    constexpr uint64_t kSmallest = 16;
+    constexpr uint64_t kLargest = 8192;
+    const size_t x = value.find('x');
+    uint64_t w = 0;
+    uint64_t h = 0;
+    if (x == std::string::npos || !parseUnsigned(value.substr(0, x), kLargest, w) ||
+        !parseUnsigned(value.substr(x + 1), kLargest, h) || w < kSmallest || h < kSmallest)
+    {
+        error = "--window needs WIDTHxHEIGHT in pixels, each from 16 to 8192, not '" + value + "'";
+        return false;
+    }
+    o.windowWidth = static_cast<int>(w);
+    o.windowHeight = static_cast<int>(h);
+    return true;
+}
+
 const OptionRow* findRow(const std::string& name)
 {
     for (const OptionRow& row : optionTable())
@@ -133,6 +151,7 @@ const std::vector<OptionRow>& optionTable()
         {"seed", "N", "seed the shared random generator (0 to 4294967295)", setSeed},
         {"data-dir", "DIR", "keep settings and saves in DIR (default: $XDG_DATA_HOME/tilvane/)", setDataDir},
         {"screenshot", "FILE", "save the last frame as a PNG file", setScreenshot},
+        {"window", "WxH", "output size of a headless run in pixels (default 405x720)", setWindow},
         {"gallery", nullptr, "show every sprite-sheet frame with its name", setGallery},
         {"verbose", nullptr, "show debug lines in the log", setVerbose},
         {"java-classpath", "PATH", "start a Java VM with this class path and reach the Java side through it",

@@ -27,6 +27,8 @@ struct Options
     std::string screenshot;          // save the last frame here ("" = none)
     bool gallery = false;            // show every sprite-sheet frame with its name instead of the game
     std::string javaClassPath;       // start a Java VM with this class path ("" = no Java side)
+    int windowWidth = 0;             // output size of a headless run in pixels (0 = default)
+    int windowHeight = 0;
 };
 
 struct OptionRow

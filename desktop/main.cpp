@@ -58,7 +58,9 @@ int runHeadless(const desktop::Options& options, engine::Application& app)
 {
     engine::Director* director = engine::Director::getInstance();
     director->setHeadless(true);
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createHeadless();
+    std::unique_ptr<engine::Renderer> renderer =
+        options.windowWidth > 0 ? engine::Renderer::createHeadless(options.windowWidth, options.windowHeight)
+                                : engine::Renderer::createHeadless();
     if (renderer)
     {
         director->setFrameSize(static_cast<float>(renderer->getOutputWidth()),

@@ -81,11 +81,20 @@ TEST_F(CommandLineTest, HeadlessTenSecondsOfGameTimeEndsCleanly)
 {
     const std::string shot = dir + "/shot.png";
     const RunResult r = run({"--headless", "--frames", "600", "--seed", "7", "--data-dir", dir + "/data",
-                             "--screenshot", shot});
+                             "--screenshot", shot, "--window", "90x160"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/data"));
     ASSERT_TRUE(std::filesystem::exists(shot));
-    EXPECT_EQ(slurp(shot).substr(1, 3), "PNG");
+    const std::string png = slurp(shot);
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height of the header chunk, big-endian: the --window size.
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 90);
+    EXPECT_EQ(be32(20), 160);
 }
 
 TEST_F(CommandLineTest, HelpAndVersionExitZero)
@@ -117,6 +126,8 @@ TEST_F(CommandLineTest, UnknownOptionsAndBadValuesExitTwoWithAMessage)
         {{"--headless=yes"}, "--headless"},
         {{"stray"}, "stray"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--window", "405"}, "405"},
+        {{"--window", "8x720"}, "8x720"},
     };
     for (const Case& c : cases)
     {
