@@ -292,6 +292,9 @@ class Label : public Node
     // or fewer pixels than design units.
     std::unique_ptr<Layout> rasterLayout_;
     float textureScale_ = 1.0f;
+    // What the texture covers, in pixels of the layout it was rendered from, relative to the top
+    // left of the text block: glyphs may reach past their line cells.
+    Rect textureBounds_;
     int lineCount_ = 0;
     RefPtr<Texture> texture_;
     bool textureDirty_ = true;

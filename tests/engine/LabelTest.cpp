@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,6 +356,34 @@ TEST_F(LabelTest, TextRasterisedAtTheOutputScaleStaysInItsBox)
             }
     EXPECT_LE(minX - left, 4);
     EXPECT_LE(right - maxX, 4);
+}
+
+// At small sizes an underscore lies below the line's cell; it must still be drawn whole.
+TEST_F(LabelTest, GlyphsReachingPastTheirLineAreNotCut)
+{
+    auto renderer = engine::Renderer::createHeadless(40, 40);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setDesignHeight(40.0f);
+    engine::Scene* scene = engine::Scene::create();
+    engine::RefPtr<engine::Scene> holdScene(scene);
+    Label* label = Label::createWithTTF("_", SANS, 7.0f);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(20.0f, 20.0f);
+    scene->addChild(label);
+    renderer->drawFrame(scene);
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            drawn += renderer->readPixel(x, y).r > 0 ? 1 : 0;
+
+    SDL_Surface* glyph = engine::FontTTF::get(SANS, 7.0f, 0)->getGlyph(U'_', Color4B(255, 255, 255, 255), Color4B());
+    ASSERT_NE(glyph, nullptr);
+    int inGlyph = 0;
+    for (int y = 0; y < glyph->h; ++y)
+        for (int x = 0; x < glyph->w; ++x)
+            inGlyph += (static_cast<const uint32_t*>(glyph->pixels)[y * glyph->pitch / 4 + x] >> 24) > 0 ? 1 : 0;
+    EXPECT_GT(inGlyph, 0);
+    EXPECT_EQ(drawn, inGlyph);
 }
 
 TEST_F(LabelTest, LettersAreSpritesThatFollowTheText)
