@@ -33,8 +33,9 @@ void BM_FrameWithRunningActions(benchmark::State& state)
     {
         engine::Node* node = engine::Node::create();
         scene->addChild(node);
-        node->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::MoveBy::create(0.5f, engine::Vec2(10.0f, 0.0f)), engine::MoveBy::create(0.5f, engine::Vec2(-10.0f, 0.0f)))));
+        node->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(10.0f, 0.0f)),
+                                     engine::MoveBy::create(0.5f, engine::Vec2(-10.0f, 0.0f)))));
     }
     engine::Director* director = engine::Director::getInstance();
     for (auto _ : state)

@@ -75,12 +75,11 @@ bool DemoScene::init()
         ring->addChild(piece);
         // Staggered pulses, so the ring ripples.
         const float offset = 0.1f * static_cast<float>(i);
-        piece->runAction(Sequence::create(
-            DelayTime::create(offset),
-            CallFunc::create([piece] {
-                piece->runAction(RepeatForever::create(Sequence::create(
-                    EaseBackOut::create(ScaleTo::create(0.4f, 1.25f)), ScaleTo::create(0.4f, 1.0f))));
-            })));
+        piece->runAction(
+            Sequence::create(DelayTime::create(offset), CallFunc::create([piece] {
+                                 piece->runAction(RepeatForever::create(Sequence::create(
+                                     EaseBackOut::create(ScaleTo::create(0.4f, 1.25f)), ScaleTo::create(0.4f, 1.0f))));
+                             })));
     }
     ring->runAction(RepeatForever::create(RotateBy::create(8.0f, 360.0f)));
 

@@ -143,8 +143,8 @@ class Sequence : public ActionInterval
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     // Sequence::create(a, b, c) (a trailing nullptr, as some callers write, is allowed).
     template <class... Actions>
-        requires(sizeof...(Actions) > 0 && (std::is_convertible_v<Actions, FiniteTimeAction*> && ...))
-    static Sequence* create(Actions... actions)
+    requires(sizeof...(Actions) > 0 &&
+             (std::is_convertible_v<Actions, FiniteTimeAction*> && ...)) static Sequence* create(Actions... actions)
     {
         return create(std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }
@@ -163,8 +163,8 @@ class Sequence : public ActionInterval
     bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
 
     std::vector<FiniteTimeAction*> actions_; // retained
-    std::vector<double> starts_;            // start time of each part
-    size_t next_ = 0;                       // first part not yet finished
+    std::vector<double> starts_;             // start time of each part
+    size_t next_ = 0;                        // first part not yet finished
     bool currentStarted_ = false;
 };
 
@@ -174,8 +174,8 @@ class Spawn : public ActionInterval
   public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... Actions>
-        requires(sizeof...(Actions) > 0 && (std::is_convertible_v<Actions, FiniteTimeAction*> && ...))
-    static Spawn* create(Actions... actions)
+    requires(sizeof...(Actions) > 0 &&
+             (std::is_convertible_v<Actions, FiniteTimeAction*> && ...)) static Spawn* create(Actions... actions)
     {
         return create(std::vector<FiniteTimeAction*>{static_cast<FiniteTimeAction*>(actions)...});
     }

@@ -190,7 +190,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::collect(int type, bool scene
         {
             const size_t index = drawIndex[c.listener->node_];
             if (index == 0)
-                continue; // invisible (itself or an ancestor) or outside the running scene
+                continue;                            // invisible (itself or an ancestor) or outside the running scene
             c.rank = -static_cast<long long>(index); // drawn last is asked first
         }
         kept.push_back(c);

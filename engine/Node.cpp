@@ -445,8 +445,7 @@ Rect Node::getBoundingBox() const
 {
     const AffineTransform t = getNodeToParentTransform();
     const Vec2 corners[4] = {t.apply({0.0f, 0.0f}), t.apply({contentSize_.width, 0.0f}),
-                             t.apply({0.0f, contentSize_.height}),
-                             t.apply({contentSize_.width, contentSize_.height})};
+                             t.apply({0.0f, contentSize_.height}), t.apply({contentSize_.width, contentSize_.height})};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Vec2& c : corners)
     {

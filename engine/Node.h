@@ -335,7 +335,7 @@ class Node : public Ref
     int localZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     Node* parent_ = nullptr;
-    std::vector<Node*> children_; // retained
+    std::vector<Node*> children_;        // retained
     std::vector<Component*> components_; // retained
     bool running_ = false;
 };

@@ -21,9 +21,10 @@ void Scheduler::addUpdate(UpdateEntry entry)
         pendingUpdates_.push_back(entry);
         return;
     }
-    const auto at = std::upper_bound(updates_.begin(), updates_.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.priority < b.priority || (a.priority == b.priority && a.order < b.order);
-    });
+    const auto at =
+        std::upper_bound(updates_.begin(), updates_.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
+            return a.priority < b.priority || (a.priority == b.priority && a.order < b.order);
+        });
     updates_.insert(at, entry);
 }
 
@@ -73,8 +74,8 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* target, floa
         return;
     unschedule(key, target);
     const double step = std::max(0.0, static_cast<double>(interval));
-    Timer timer{std::move(callback), target, key, step, std::max(0.0, static_cast<double>(delay)) + step, 0.0,
-                repeat, false};
+    Timer timer{
+        std::move(callback), target, key, step, std::max(0.0, static_cast<double>(delay)) + step, 0.0, repeat, false};
     addTimer(std::move(timer));
 }
 

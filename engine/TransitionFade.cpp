@@ -121,8 +121,7 @@ void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentToWo
     if (opacity == 0)
         return;
     const Size visible = Director::getInstance()->getVisibleSize();
-    renderer.fillRect(parentToWorld, Rect(0.0f, 0.0f, visible.width, visible.height),
-                      Color4B(color_, opacity));
+    renderer.fillRect(parentToWorld, Rect(0.0f, 0.0f, visible.width, visible.height), Color4B(color_, opacity));
 }
 
 } // namespace engine

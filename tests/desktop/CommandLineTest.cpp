@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -116,18 +115,12 @@ TEST_F(CommandLineTest, UnknownOptionsAndBadValuesExitTwoWithAMessage)
         const char* mentions;
     };
     const Case cases[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"--frames"}, "--frames"},
-        {{"--frames", "abc"}, "abc"},
-        {{"--frames", "0"}, "--frames"},
-        {{"--frames", "-5"}, "-5"},
-        {{"--seed", "4294967296"}, "4294967296"},
-        {{"--seed=12x"}, "12x"},
-        {{"--headless=yes"}, "--headless"},
-        {{"stray"}, "stray"},
-        {{"--data-dir", ""}, "--data-dir"},
-        {{"--window", "405"}, "405"},
-        {{"--window", "8x720"}, "8x720"},
+        {{"--bogus"}, "--bogus"},     {{"--frames"}, "--frames"},
+        {{"--frames", "abc"}, "abc"}, {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-5"}, "-5"},   {{"--seed", "4294967296"}, "4294967296"},
+        {{"--seed=12x"}, "12x"},      {{"--headless=yes"}, "--headless"},
+        {{"stray"}, "stray"},         {{"--data-dir", ""}, "--data-dir"},
+        {{"--window", "405"}, "405"}, {{"--window", "8x720"}, "8x720"},
     };
     for (const Case& c : cases)
     {

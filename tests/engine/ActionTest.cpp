@@ -177,8 +177,8 @@ TEST_F(ActionTest, NodeThatRemovesItselfMidSequenceIsSafeAndStopsThere)
 {
     bool after = false;
     Node* node = addNode();
-    node->runAction(Sequence::create(ScaleTo::create(0.05f, 0.0f), RemoveSelf::create(),
-                                     CallFunc::create([&] { after = true; })));
+    node->runAction(
+        Sequence::create(ScaleTo::create(0.05f, 0.0f), RemoveSelf::create(), CallFunc::create([&] { after = true; })));
     EXPECT_EQ(scene->getChildrenCount(), 1u);
     frames(5); // the node is destroyed inside its own action (ASan checks the rest)
     EXPECT_EQ(scene->getChildrenCount(), 0u);

@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 
 #include "engine/ActionInstant.h"
-#include "engine/ActionManager.h"
 #include "engine/ActionInterval.h"
+#include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerTouchOneByOne.h"
 #include "engine/FrameDrawer.h"
@@ -81,8 +81,8 @@ TEST_F(DirectorTest, FixedHeightPolicyKeepsTheDesignHeightVisible)
     {
         float pixelWidth, pixelHeight, visibleWidth;
     };
-    const Case cases[] = {{405, 720, 639.0f}, {1080, 1920, 639.0f}, {640, 1136, 640.0f}, {1136, 1136, 1136.0f},
-                          {768, 1024, 852.0f}};
+    const Case cases[] = {
+        {405, 720, 639.0f}, {1080, 1920, 639.0f}, {640, 1136, 640.0f}, {1136, 1136, 1136.0f}, {768, 1024, 852.0f}};
     for (const Case& c : cases)
     {
         director()->setFrameSize(c.pixelWidth, c.pixelHeight);

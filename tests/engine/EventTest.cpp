@@ -30,9 +30,8 @@ TEST_F(EventTest, CustomEventsReachEveryListenerOfTheNameBeforeDispatchReturns)
     dispatcher()->addCustomEventListener("EventGameOver", [&](EventCustom* e) {
         heard.push_back("a " + std::to_string(*static_cast<int*>(e->getUserData())));
     });
-    dispatcher()->addCustomEventListener("EventGameOver", [&](EventCustom* e) {
-        heard.push_back("b " + e->getEventName());
-    });
+    dispatcher()->addCustomEventListener("EventGameOver",
+                                         [&](EventCustom* e) { heard.push_back("b " + e->getEventName()); });
     dispatcher()->addCustomEventListener("EventChangeTheme", [&](EventCustom*) { heard.push_back("theme"); });
     dispatcher()->dispatchCustomEvent("EventGameOver", &payload);
     EXPECT_EQ(heard, (std::vector<std::string>{"a 42", "b EventGameOver"}));

@@ -1,8 +1,9 @@
+#include "engine/Node.h"
+
 #include "EngineTestSupport.h"
 
 #include "engine/Component.h"
 #include "engine/Layer.h"
-#include "engine/Node.h"
 
 #include <string>
 #include <vector>

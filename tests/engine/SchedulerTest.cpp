@@ -1,7 +1,8 @@
+#include "engine/Scheduler.h"
+
 #include "EngineTestSupport.h"
 
 #include "engine/Node.h"
-#include "engine/Scheduler.h"
 
 #include <string>
 #include <thread>
@@ -90,8 +91,8 @@ TEST_F(SchedulerTest, RepeatingTimersHonourIntervalRepeatAndDelay)
 {
     std::vector<uint64_t> callFrames;
     // First call after delay 0.1 + interval 0.05 (9 frames), then every 3 frames, 2 more times.
-    scheduler()->schedule([&](float) { callFrames.push_back(director()->getTotalFrames()); }, nullptr, 0.05f, 2,
-                          0.1f, "r");
+    scheduler()->schedule([&](float) { callFrames.push_back(director()->getTotalFrames()); }, nullptr, 0.05f, 2, 0.1f,
+                          "r");
     frames(30);
     EXPECT_EQ(callFrames, (std::vector<uint64_t>{9, 12, 15}));
     EXPECT_FALSE(scheduler()->isScheduled("r", nullptr));

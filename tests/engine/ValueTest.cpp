@@ -22,9 +22,9 @@ TEST(ValueTest, TextReadsAsNumbersTheWayAtolDoes)
         bool asBool;
     };
     const Case cases[] = {
-        {"42", 42, 42.0, true},        {"  -7", -7, -7.0, true},    {"12abc", 12, 12.0, true},
-        {"abc", 0, 0.0, true},         {"", 0, 0.0, false},         {"0", 0, 0.0, false},
-        {"false", 0, 0.0, false},      {"3.75", 3, 3.75, true},     {"99999999999", INT_MAX, 99999999999.0, true},
+        {"42", 42, 42.0, true},   {"  -7", -7, -7.0, true}, {"12abc", 12, 12.0, true},
+        {"abc", 0, 0.0, true},    {"", 0, 0.0, false},      {"0", 0, 0.0, false},
+        {"false", 0, 0.0, false}, {"3.75", 3, 3.75, true},  {"99999999999", INT_MAX, 99999999999.0, true},
     };
     for (const Case& c : cases)
     {
