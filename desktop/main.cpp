@@ -109,6 +109,8 @@ int runWindowed(const desktop::Options& options, engine::Application& app)
     bool shotOk = options.screenshot.empty();
     if (options.frames)
         limitFrames(*options.frames, options.screenshot, &window->getRenderer(), &shotOk);
+    else if (!options.screenshot.empty())
+        window->getRenderer().setRetainLastFrame(true); // a presented GPU frame cannot be read back
     if (!app.start())
     {
         ENGINE_LOG_ERROR("APP", "the application did not start");
