@@ -139,8 +139,7 @@ std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
             Glyph glyph;
             glyph.rect = Rect(static_cast<float>(field(fields, "x")) + imageOffset.x,
                               static_cast<float>(field(fields, "y")) + imageOffset.y,
-                              static_cast<float>(field(fields, "width")),
-                              static_cast<float>(field(fields, "height")));
+                              static_cast<float>(field(fields, "width")), static_cast<float>(field(fields, "height")));
             glyph.xOffset = field(fields, "xoffset");
             glyph.yOffset = field(fields, "yoffset");
             glyph.xAdvance = field(fields, "xadvance");

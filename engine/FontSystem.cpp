@@ -39,8 +39,8 @@ std::vector<std::string> substitutedFamilies(const std::string& name)
 
 bool isGenericFamily(const std::string& lowerName)
 {
-    static const std::set<std::string> generic = {"sans-serif", "sans", "serif", "monospace", "mono",
-                                                  "system-ui", "cursive", "fantasy"};
+    static const std::set<std::string> generic = {"sans-serif", "sans",      "serif",   "monospace",
+                                                  "mono",       "system-ui", "cursive", "fantasy"};
     return generic.count(lowerName) != 0;
 }
 
@@ -52,10 +52,9 @@ std::string lookUp(const std::string& fontName)
     if (pattern == nullptr)
         return {};
     FcChar8* requested = nullptr;
-    const std::string requestedFamily =
-        FcPatternGetString(pattern, FC_FAMILY, 0, &requested) == FcResultMatch
-            ? lowerCase(reinterpret_cast<const char*>(requested))
-            : std::string();
+    const std::string requestedFamily = FcPatternGetString(pattern, FC_FAMILY, 0, &requested) == FcResultMatch
+                                            ? lowerCase(reinterpret_cast<const char*>(requested))
+                                            : std::string();
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;

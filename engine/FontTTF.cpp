@@ -1,7 +1,7 @@
 #include "engine/FontTTF.h"
 
-#include "engine/Log.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -255,8 +255,9 @@ void blendSurfaceOver(SDL_Surface* src, const SDL_Rect* srcRect, SDL_Surface* ds
     const uint32_t ma = modulate.a;
     for (int y = 0; y < part.h; ++y)
     {
-        const auto* srcRow = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
-                                                               (part.y + y) * src->pitch) + part.x;
+        const auto* srcRow =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + (part.y + y) * src->pitch) +
+            part.x;
         auto* dstRow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dstY + y) * dst->pitch) + dstX;
         for (int x = 0; x < part.w; ++x)
         {

@@ -107,12 +107,12 @@ struct Label::Layout
     std::vector<Placement> letters;
     float blockWidth = 0.0f; // font pixels
     float blockHeight = 0.0f;
-    float scale = 1.0f;      // design units per font pixel
-    float fontSize = 0.0f;   // the size laid out at
+    float scale = 1.0f;    // design units per font pixel
+    float fontSize = 0.0f; // the size laid out at
     int lines = 0;
     FontTTF* ttf = nullptr;
     BitmapFont* bm = nullptr;
-    Vec2 blockOrigin;        // top-left of the block in the content box, design units, y down
+    Vec2 blockOrigin; // top-left of the block in the content box, design units, y down
     Size contentSize;
 };
 
@@ -371,8 +371,9 @@ bool Label::layoutWith(float ttfSize, float bmScale, Layout& out, float rasterSc
     {
         const std::string& file = labelType_ == LabelType::TTF ? ttfConfig_.fontFilePath : systemFontFile_;
         const int outline =
-            outlineSize_ > 0 ? std::max(1, static_cast<int>(std::lround(static_cast<float>(outlineSize_) * rasterScale)))
-                             : 0;
+            outlineSize_ > 0
+                ? std::max(1, static_cast<int>(std::lround(static_cast<float>(outlineSize_) * rasterScale)))
+                : 0;
         out.ttf = FontTTF::get(file, ttfSize * rasterScale, outline);
         if (out.ttf == nullptr)
             return false;
@@ -443,9 +444,10 @@ bool Label::layoutWith(float ttfSize, float bmScale, Layout& out, float rasterSc
     lines.push_back({lineStart, codes_.size()});
 
     // Place the glyph cells line by line.
-    const float lineHeight = bitmap ? static_cast<float>(out.bm->getLineHeight())
-                                    : static_cast<float>(out.ttf->getLineHeight());
-    const float lineSkip = (bitmap ? lineHeight : static_cast<float>(out.ttf->getLineSkip())) + lineSpacing_ / out.scale;
+    const float lineHeight =
+        bitmap ? static_cast<float>(out.bm->getLineHeight()) : static_cast<float>(out.ttf->getLineHeight());
+    const float lineSkip =
+        (bitmap ? lineHeight : static_cast<float>(out.ttf->getLineSkip())) + lineSpacing_ / out.scale;
     out.letters.resize(codes_.size());
     for (size_t i = 0; i < codes_.size(); ++i)
         out.letters[i].code = codes_[i];
@@ -689,8 +691,8 @@ void Label::renderTexture(float outputScale)
     const Color4B modulate = source.bm != nullptr ? textColor_ : Color4B(255, 255, 255, 255);
     for (const Piece& piece : pieces)
         blendSurfaceOver(piece.picture, &piece.part, surface, piece.x - left, piece.y - top, modulate);
-    textureBounds_ = Rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
-                          static_cast<float>(height));
+    textureBounds_ =
+        Rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width), static_cast<float>(height));
     auto* texture = new Texture();
     if (!texture->initWithSurface(surface))
     {
@@ -734,8 +736,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
         const float maxY = std::min(local.getMaxY(), box.height);
         if (maxX <= minX || maxY <= minY)
             return;
-        source = Rect((minX - local.getMinX()) / sx, (local.getMaxY() - maxY) / sy, (maxX - minX) / sx,
-                      (maxY - minY) / sy);
+        source =
+            Rect((minX - local.getMinX()) / sx, (local.getMaxY() - maxY) / sy, (maxX - minX) / sx, (maxY - minY) / sy);
         local = Rect(minX, minY, maxX - minX, maxY - minY);
     }
     const Color3B color = getDisplayedColor();

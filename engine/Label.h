@@ -70,9 +70,9 @@ class Label : public Node
   public:
     enum class Overflow
     {
-        NONE = 0,   // lines run past the box
-        CLAMP = 1,  // what lies outside the box is not drawn
-        SHRINK = 2, // drawn smaller until it fits the box
+        NONE = 0,          // lines run past the box
+        CLAMP = 1,         // what lies outside the box is not drawn
+        SHRINK = 2,        // drawn smaller until it fits the box
         RESIZE_HEIGHT = 3, // the box grows or shrinks in height to hold every line
     };
 
@@ -126,8 +126,7 @@ class Label : public Node
 
     // --- bitmap fonts ---
     // Makes this a bitmap-font label. fontSize > 0 sets the size, 0 keeps the font's own size.
-    bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2(),
-                           float fontSize = 0.0f);
+    bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2(), float fontSize = 0.0f);
     const std::string& getBMFontFilePath() const
     {
         return bmFontPath_;
@@ -284,8 +283,8 @@ class Label : public Node
     Color4B outlineColor_{0, 0, 0, 255};
     int outlineSize_ = 0;
 
-    FontTTF* ttfFont_ = nullptr;      // shared, not owned; the font of the current layout
-    BitmapFont* bmFont_ = nullptr;    // shared, not owned
+    FontTTF* ttfFont_ = nullptr;   // shared, not owned; the font of the current layout
+    BitmapFont* bmFont_ = nullptr; // shared, not owned
     std::unique_ptr<Layout> layout_;
     // The same text laid out at the output's pixel size, which the texture was rendered from
     // (null when that is the design size), so that text stays sharp when the output has more

@@ -1,4 +1,5 @@
 #include "engine/AudioEngine.h"
+
 #include "engine/Director.h"
 #include "engine/Log.h"
 

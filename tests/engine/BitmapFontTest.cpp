@@ -1,4 +1,5 @@
 #include "engine/BitmapFont.h"
+
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"

@@ -1,8 +1,9 @@
+#include "engine/Label.h"
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/FontSystem.h"
 #include "engine/FontTTF.h"
-#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"

@@ -1,7 +1,8 @@
+#include "engine/Menu.h"
+
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
-#include "engine/Menu.h"
 #include "engine/MenuItemLabel.h"
 #include "engine/Scene.h"
 
