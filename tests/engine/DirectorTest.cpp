@@ -162,6 +162,20 @@ TEST_F(DirectorTest, FadeKeepsTheOldSceneUntilItEndsThenReleasesIt)
     EXPECT_TRUE(next->isRunning());
 }
 
+TEST_F(DirectorTest, ReplacingDuringAFadeExitsAndReleasesBothScenesOfTheFade)
+{
+    director()->reset();
+    director()->setHeadless(true);
+    director()->runWithScene(TracingScene::create(&log, "old"));
+    director()->replaceScene(TransitionFade::create(1.0f, TracingScene::create(&log, "halfway")));
+    frames(5);
+    director()->replaceScene(TracingScene::create(&log, "last"));
+    frames(1);
+    EXPECT_EQ(log, (Log{"enter old", "enter halfway", "exit old", "destroyed old", "exit halfway", "destroyed halfway",
+                        "enter last"}));
+    EXPECT_FALSE(director()->isInTransition());
+}
+
 TEST_F(DirectorTest, AThousandFadedReplacementsLeaveOneLiveScene)
 {
     director()->reset();
