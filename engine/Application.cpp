@@ -34,8 +34,10 @@ bool isSafeWebLink(const std::string& url)
 
 Application::Application()
 {
+    // The platform may make a new application object over an old one (an activity re-created):
+    // the newest is the live one.
     if (g_instance != nullptr)
-        ENGINE_LOG_ERROR("APP", "a second application object replaces the first");
+        ENGINE_LOG_DEBUG("APP", "a new application object replaces the earlier one");
     g_instance = this;
 }
 

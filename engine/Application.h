@@ -1,6 +1,6 @@
 #pragma once
-// The application object and its life-cycle hooks. The game derives from it; exactly one exists
-// at a time and getInstance() reaches it. The platform layer (the desktop main, or the Java
+// The application object and its life-cycle hooks. The game derives from it; getInstance()
+// reaches the newest one made (a new one replaces an earlier one). The platform layer (the desktop main, or the Java
 // activity) drives it through start(), enterBackground(), enterForeground() and terminate(),
 // each of which calls the matching hook once per change of state.
 
