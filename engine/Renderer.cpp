@@ -316,6 +316,8 @@ void Renderer::fillRect(const AffineTransform& nodeToWorld, const Rect& localRec
     const float y1 = localRect.getMaxY();
     const Vec2 corners[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x1, y1}), m.apply({x0, y1})};
     const Vec2 uvs[4] = {};
+    // Untextured geometry blends by the draw blend mode, which an opaque fill may have turned off.
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     drawGeometry(nullptr, corners, uvs, color);
 }
 

@@ -158,6 +158,11 @@ TEST_F(RenderTest, DrawNodeFillsRectanglesAlsoTurned)
     turned->setPosition(Vec2(50, 40));
     turned->setRotation(90.0f); // now 4 wide, 16 high, hanging down from (50, 40)
     root->addChild(turned);
+    DrawNode* turnedHalf = DrawNode::create(); // drawn after opaque fills, must still blend
+    turnedHalf->drawSolidRect(Vec2(0, 0), Vec2(8, 8), Color4B(255, 255, 255, 128));
+    turnedHalf->setPosition(Vec2(20, 40));
+    turnedHalf->setRotation(30.0f);
+    root->addChild(turnedHalf);
     draw();
     EXPECT_TRUE(near(at(5, 19), WHITE));
     EXPECT_TRUE(near(at(13, 10), BLACK));
@@ -165,6 +170,7 @@ TEST_F(RenderTest, DrawNodeFillsRectanglesAlsoTurned)
     EXPECT_TRUE(near(at(51, 30), GREEN));
     EXPECT_TRUE(near(at(51, 42), BLACK));
     EXPECT_TRUE(near(at(56, 30), BLACK));
+    EXPECT_TRUE(near(at(24, 38), Color4B(128, 128, 128, 255)));
 }
 
 TEST_F(RenderTest, MissingPicturesGiveNothingAndOneLogLine)
