@@ -154,8 +154,20 @@ void Director::runWithScene(Scene* scene)
         transition->setOutScene(nullptr);
     scene->onEnter();
     if (dynamic_cast<TransitionFade*>(scene) == nullptr)
+    {
         scene->onEnterTransitionDidFinish();
+        notifySceneChanged();
+    }
     Node::markChanged();
+}
+
+void Director::notifySceneChanged()
+{
+    if (!sceneChangeObserver_ || runningScene_ == nullptr)
+        return;
+    // A copy: the observer may replace itself.
+    const std::function<void(Scene*)> observer = sceneChangeObserver_;
+    observer(runningScene_);
 }
 
 void Director::replaceScene(Scene* scene)
@@ -215,6 +227,7 @@ void Director::setNextScene()
         releaseScene(old);
         next->onEnter();
         next->onEnterTransitionDidFinish();
+        notifySceneChanged();
     }
     Node::markChanged();
 }
@@ -227,6 +240,7 @@ void Director::finishTransition(Scene* transition, Scene* scene)
     runningScene_ = scene;
     releaseScene(transition);
     scene->onEnterTransitionDidFinish();
+    notifySceneChanged();
     Node::markChanged();
 }
 
@@ -268,6 +282,7 @@ void Director::injectKeyReleased(int keyCode)
 
 void Director::reset()
 {
+    sceneChangeObserver_ = nullptr;
     eventDispatcher_->resetTouch();
     Scene* next = nextScene_;
     nextScene_ = nullptr;
@@ -297,6 +312,7 @@ void Director::reset()
     totalFrames_ = 0;
     deltaTime_ = 0.0f;
     frameDrawer_ = nullptr;
+    sceneChangeObserver_ = nullptr;
 }
 
 } // namespace engine

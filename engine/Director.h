@@ -20,6 +20,7 @@
 #include "engine/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace engine
@@ -139,6 +140,12 @@ class Director
     void replaceScene(Scene* scene);
     // Whether a transition scene is running (touches are blocked meanwhile).
     bool isInTransition() const;
+    // Called each time a scene (never a transition) has become the running scene, after it
+    // entered; a trace or a script driver watches screens this way. Empty: nothing is called.
+    void setSceneChangeObserver(std::function<void(Scene*)> observer)
+    {
+        sceneChangeObserver_ = std::move(observer);
+    }
     // Transition use: ends the transition `transition` (the running scene) by making `scene`,
     // already entered by the transition, the running scene.
     void finishTransition(Scene* transition, Scene* scene);
@@ -169,14 +176,15 @@ class Director
     static uint64_t getChangeCount();
 
     // Tests: exits and releases every scene, drops all actions, scheduled calls, listeners, queued
-    // functions and the touch in progress, drains the pool, and puts time, frames, resolution,
-    // interval, pause, end and headless back to their defaults.
+    // functions, the scene-change observer and the touch in progress, drains the pool, and puts time, frames,
+    // resolution, interval, pause, end and headless back to their defaults.
     void reset();
 
   private:
     Director();
     void setNextScene();
     void releaseScene(Scene* scene);
+    void notifySceneChanged();
 
     Size designSize_{DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT};
     Size frameSize_{DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT};
@@ -193,6 +201,7 @@ class Director
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;
+    std::function<void(Scene*)> sceneChangeObserver_;
 };
 
 } // namespace engine

@@ -162,6 +162,23 @@ TEST_F(DirectorTest, FadeKeepsTheOldSceneUntilItEndsThenReleasesIt)
     EXPECT_TRUE(next->isRunning());
 }
 
+TEST_F(DirectorTest, SceneChangeObserverSeesEachRunningSceneButNoTransition)
+{
+    director()->reset();
+    director()->setHeadless(true);
+    std::vector<Scene*> seen;
+    director()->setSceneChangeObserver([&](Scene* s) { seen.push_back(s); });
+    Scene* first = Scene::create();
+    director()->runWithScene(first);
+    Scene* second = Scene::create();
+    director()->replaceScene(second);
+    frames(1);
+    Scene* third = Scene::create();
+    director()->replaceScene(TransitionFade::create(0.05f, third));
+    frames(5);
+    EXPECT_EQ(seen, (std::vector<Scene*>{first, second, third}));
+}
+
 TEST_F(DirectorTest, ReplacingDuringAFadeExitsAndReleasesBothScenesOfTheFade)
 {
     director()->reset();
