@@ -9,6 +9,7 @@
 
 #include <SDL_image.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -207,6 +208,35 @@ TEST_F(RenderTest, MissingPicturesGiveNothingAndOneLogLine)
     EXPECT_EQ(getLoggedProblemCount() - before, 1u);
     draw();
     EXPECT_TRUE(near(at(20, 20), RED));
+}
+
+TEST_F(RenderTest, ScreenshotsSaveTheFrameAsPng)
+{
+    add("red8.png", Vec2(20, 20));
+    draw();
+    const std::string now = dir.file("now.png");
+    ASSERT_TRUE(renderer->saveScreenshot(now));
+    renderer->endFrame();
+
+    const std::string next = dir.file("next.png");
+    bool reported = false;
+    renderer->requestScreenshot(next, [&](bool ok, const std::string& path) { reported = ok && path == next; });
+    EXPECT_FALSE(std::filesystem::exists(next));
+    renderer->drawFrame(nullptr); // clear only: the request sees this frame, not the last one
+    EXPECT_TRUE(reported);
+
+    for (const auto& [path, redAt2020] : {std::pair{now, true}, std::pair{next, false}})
+    {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr) << path;
+        SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        EXPECT_EQ(shot->w, SIZE);
+        const uint32_t p = static_cast<const uint32_t*>(shot->pixels)[(SIZE - 1 - 20) * (shot->pitch / 4) + 20];
+        EXPECT_EQ(p, redAt2020 ? 0xffff0000u : 0xff000000u) << path;
+        SDL_FreeSurface(shot);
+    }
+    EXPECT_FALSE(renderer->saveScreenshot(dir.file("missing/folder/x.png")));
 }
 
 TEST_F(RenderTest, JpegFromMemoryAndReloadInPlace)
