@@ -47,7 +47,7 @@ function(tilvane_folder_tests)
     if(NOT sources)
         return()
     endif()
-    add_executable(${ARG_NAME} ${sources})
+    add_executable(${ARG_NAME} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/DummyDrivers.cpp)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${ARG_NAME} PRIVATE
         TILVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -56,6 +56,5 @@ function(tilvane_folder_tests)
     tilvane_warnings(${ARG_NAME})
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
