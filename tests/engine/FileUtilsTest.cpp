@@ -2,13 +2,13 @@
 
 #include "engine/Log.h"
 
+#include "tests/support/KillMidWrite.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -176,30 +176,14 @@ TEST_F(FileUtilsTest, WriterKilledMidWriteLeavesOldOrNewFile)
 
     for (int round = 0; round < 3; ++round)
     {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            // Rewrite the file over and over, alternating the two versions, until killed.
-            ::close(ready[0]);
-            for (unsigned i = 0;; ++i)
-            {
-                FileUtils::getInstance().writeStringToFile(i % 2 == 0 ? versionB : versionA, path);
-                if (i == 0)
-                    (void)!::write(ready[1], "x", 1);
-            }
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(1000 + round * 1700));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Rewrite the file over and over, alternating the two versions, until killed.
+        const bool killed = testsupport::killWriterMidway(
+            [&](int generation) {
+                FileUtils::getInstance().writeStringToFile(generation % 2 == 1 ? versionB : versionA, path);
+                return true;
+            },
+            1000 + round * 1700);
+        ASSERT_TRUE(killed);
 
         const std::string content = FileUtils::getInstance().getStringFromFile(path);
         EXPECT_TRUE(content == versionA || content == versionB) << "round " << round << ": " << content.size();

@@ -3,16 +3,16 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
+#include "tests/support/KillMidWrite.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <climits>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -170,32 +170,11 @@ TEST_F(KeyValueStoreTest, BatchKilledMidwayLeavesWholeOldOrWholeNewSet)
     for (int round = 0; round < 3; ++round)
     {
         store().close(); // a connection must not cross the fork
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            // Commit batch after batch, each a new generation, until killed; the first commit
-            // is announced so that the kill falls among later ones.
-            ::close(ready[0]);
-            for (int generation = 1;; ++generation)
-            {
-                if (!KeyValueStore::getInstance().setStrings(batchOf(100 * round + generation)))
-                    ::_exit(3);
-                if (generation == 1)
-                    (void)!::write(ready[1], "x", 1);
-            }
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(3000 + round * 2500));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+        // Commit batch after batch, each a new generation, until killed.
+        const bool killed = testsupport::killWriterMidway(
+            [&](int generation) { return KeyValueStore::getInstance().setStrings(batchOf(100 * round + generation)); },
+            3000 + round * 2500);
+        ASSERT_TRUE(killed) << "the writer failed on its own";
 
         const std::string first = store().getStringForKey("key0", "missing");
         EXPECT_NE(first, "g0") << "round " << round << ": the announced commit was lost";

@@ -4,11 +4,11 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 
+#include "tests/support/KillMidWrite.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -223,30 +223,14 @@ TEST_F(UserDefaultEncTest, WriteOutKilledMidwayLeavesThePreviousWriteOut)
     for (int round = 0; round < 2; ++round)
     {
         engineStore().close(); // a database connection must not cross the fork
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            ::close(ready[0]);
-            for (int generation = 1;; ++generation)
-            {
+        const bool killed = testsupport::killWriterMidway(
+            [&](int generation) {
                 fill("generation " + std::to_string(100 * round + generation));
                 settings().storingAllStringMap();
-                if (generation == 1)
-                    (void)!::write(ready[1], "x", 1);
-            }
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(4000 + round * 3000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+                return true;
+            },
+            4000 + round * 3000);
+        ASSERT_TRUE(killed);
 
         restart();
         const std::string first = settings().getStringForKey("key_0", "missing");
