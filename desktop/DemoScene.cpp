@@ -7,7 +7,11 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
 #include "engine/EventListenerTouchOneByOne.h"
+#include "engine/AudioEngine.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 
 #include <array>
 #include <cmath>
@@ -33,11 +37,31 @@ constexpr std::array<engine::Color4B, 6> RING_COLORS = {{
 }};
 static_assert(RING_COLORS.size() == 6, "one colour per square of the ring");
 
+const char* const SHEETS[] = {"iphone/1000_0.plist", "iphone/1000_1.plist"};
+const char* const TAP_SOUND = "sounds/buttonclick.mp3";
+const char* const HINT_FONT = "fonts/HelveticaNeue-Light.ttf";
+
 engine::LayerColor* square(const engine::Color4B& color, float size)
 {
     engine::LayerColor* node = engine::LayerColor::create(color, size, size);
     node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     return node;
+}
+
+// The i-th tile picture of the sheets, or a plain square of its colour when the art is missing.
+engine::Node* ringPiece(size_t i)
+{
+    const std::string frame = "tile_" + std::to_string(i + 1) + ".png";
+    if (engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frame) != nullptr)
+    {
+        engine::Sprite* tile = engine::Sprite::createWithSpriteFrameName(frame);
+        if (tile != nullptr)
+        {
+            tile->setScale(SQUARE / tile->getContentSize().width);
+            return tile;
+        }
+    }
+    return square(RING_COLORS[i], SQUARE);
 }
 
 } // namespace
@@ -62,6 +86,22 @@ bool DemoScene::init()
     const Size visible = getContentSize();
     const Vec2 centre(visible.width / 2.0f, visible.height / 2.0f);
     addChild(LayerColor::create(Color4B(28, 32, 44, 255)), -1);
+    for (const char* sheet : SHEETS)
+        SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
+
+    if (Sprite* title = Sprite::createWithSpriteFrameName("title.png"))
+    {
+        title->setPosition(centre.x, visible.height - 180.0f);
+        addChild(title);
+    }
+    if (Label* hint = Label::createWithTTF("Tap or drag anywhere", HINT_FONT, 36.0f))
+    {
+        hint->setAnchorPoint(Vec2(0.5f, 0.5f));
+        hint->setPosition(centre.x, 180.0f);
+        hint->setTextColor(Color4B(220, 224, 232, 255));
+        addChild(hint);
+        hint->runAction(RepeatForever::create(Sequence::create(FadeTo::create(1.2f, 90), FadeTo::create(1.2f, 255))));
+    }
 
     Node* ring = Node::create();
     ring->setPosition(centre);
@@ -69,7 +109,7 @@ bool DemoScene::init()
     for (size_t i = 0; i < RING_COLORS.size(); ++i)
     {
         const double angle = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(RING_COLORS.size());
-        LayerColor* piece = square(RING_COLORS[i], SQUARE);
+        Node* piece = ringPiece(i);
         piece->setPosition(RING_RADIUS * static_cast<float>(std::cos(angle)),
                            RING_RADIUS * static_cast<float>(std::sin(angle)));
         ring->addChild(piece);
@@ -91,6 +131,7 @@ bool DemoScene::init()
     auto* touch = EventListenerTouchOneByOne::create();
     touch->setSwallowTouches(true);
     touch->onTouchBegan = [marker](Touch*, Event*) {
+        AudioEngine::play2d(TAP_SOUND);
         marker->runAction(ScaleTo::create(0.1f, 0.8f));
         return true;
     };

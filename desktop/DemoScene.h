@@ -1,6 +1,7 @@
 #pragma once
-// The small engine scene the executable shows until the game's menu exists: a background, a ring
-// of coloured squares that pulse and turn, and a marker that springs to wherever the player taps.
+// The small engine scene the executable shows until the game's menu exists: the title, a ring of
+// tiles that pulse and turn, a hint label, and a marker that springs to wherever the player taps
+// (with the click sound). Without the sheets the tiles are plain squares.
 // The back key (Esc) ends the run.
 
 #include "engine/Scene.h"
