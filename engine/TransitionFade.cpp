@@ -73,7 +73,10 @@ void TransitionFade::update(float dt)
         return;
     elapsed_ += static_cast<double>(dt);
     Node::markChanged();
-    if (elapsed_ >= static_cast<double>(duration_) - Action::TIME_EPSILON)
+    // A fade that another fade has replaced keeps drawing under it but never finishes: its scene
+    // will not run, and must still exit with it (onExit) when the newer fade ends.
+    if (elapsed_ >= static_cast<double>(duration_) - Action::TIME_EPSILON &&
+        Director::getInstance()->getRunningScene() == this)
         finish();
 }
 

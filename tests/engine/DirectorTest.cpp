@@ -193,6 +193,23 @@ TEST_F(DirectorTest, ReplacingDuringAFadeExitsAndReleasesBothScenesOfTheFade)
     EXPECT_FALSE(director()->isInTransition());
 }
 
+TEST_F(DirectorTest, FadeReplacedByAFadeStillExitsTheSceneItWasBringingIn)
+{
+    director()->reset();
+    director()->setHeadless(true);
+    director()->runWithScene(TracingScene::create(&log, "old"));
+    director()->replaceScene(TransitionFade::create(0.1f, TracingScene::create(&log, "first")));
+    frames(3);
+    // The first fade would end while the second one runs: the scene it was bringing in never
+    // becomes the running one, so it must leave with the first fade.
+    director()->replaceScene(TransitionFade::create(0.2f, TracingScene::create(&log, "second")));
+    frames(15);
+    EXPECT_EQ(log, (Log{"enter old", "enter first", "enter second", "exit old", "destroyed old", "exit first",
+                        "destroyed first"}));
+    EXPECT_FALSE(director()->isInTransition());
+    EXPECT_EQ(director()->getRunningScene()->isRunning(), true);
+}
+
 TEST_F(DirectorTest, AThousandFadedReplacementsLeaveOneLiveScene)
 {
     director()->reset();
