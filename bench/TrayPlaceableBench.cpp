@@ -1,10 +1,15 @@
-// The placeability test of a whole tray (three blocks) on worst-case boards: through the game's rule
-// function and through the plain cell-by-cell reference the tests check it against.
+// The placeability test of a whole tray (three blocks) on worst-case boards: through the play table's
+// checkBlockCanPlaceInBoard, as the game calls it, and through the plain cell-by-cell reference the tests
+// check the rules against.
 
 #include "tests/core/PlainRulesReference.h"
 
 #include "core/BlockCatalogue.h"
+#include "core/BlockCom.h"
 #include "core/PlacementRules.h"
+#include "core/ResolutionManager.h"
+#include "gameplay/BoardAccess.h"
+#include "gameplay/TableCom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,14 +92,64 @@ Fixture makeFixture(int64_t which)
     return which == 0 ? lastAnchorFits() : nothingFits();
 }
 
+// The board as the table sees it; only the grid is read by the placeability test.
+class BenchBoard : public BoardAccess
+{
+  public:
+    explicit BenchBoard(const TableMatrix& board) : grid(GridCom::create(new TableMatrix(board)))
+    {
+    }
+    GridCom* getBoardGrid() override
+    {
+        return grid.get();
+    }
+    bool existCellAt(int row, int column) override
+    {
+        return grid->getMatrix()->grid[static_cast<size_t>(row)][static_cast<size_t>(column)] >= 2;
+    }
+    void addCellAt(CellCom*, int, int) override
+    {
+    }
+    void removeCellAt(int, int, bool, float, bool) override
+    {
+    }
+    bool isVoidBoard() override
+    {
+        return false;
+    }
+
+  private:
+    engine::RefPtr<GridCom> grid;
+};
+
 void BM_TrayPlaceable_Fast(benchmark::State& state)
 {
     const Fixture f = makeFixture(state.range(0));
+    ResolutionManager::getInstance()->setStandarResolution(engine::Size(640.0f, 1137.7778f),
+                                                           engine::Size(640.0f, 1136.0f));
+    BenchBoard board(f.board);
+    engine::RefPtr<TableCom> table = TableCom::create(TableMatrix::createDefaultTableMatrix(FRAME_ROWS, FRAME_COLUMNS));
+    table->setBoard(&board);
+    std::vector<engine::RefPtr<BlockCom>> tray;
+    for (const TrayBlock& b : f.tray)
+    {
+        tray.emplace_back(BlockCom::create(new TableMatrix(*b.matrix)));
+        table->getBlocks().push_back(tray.back().get());
+        const plainref::Box box{b.box.botRow, b.box.topRow, b.box.leftColumn, b.box.rightColumn};
+        const plainref::Box boardBox{f.boardBox.botRow, f.boardBox.topRow, f.boardBox.leftColumn,
+                                     f.boardBox.rightColumn};
+        if (table->checkBlockCanPlaceInBoard(tray.back().get(), false) !=
+            plainref::placeable(f.board.grid, boardBox, b.matrix->grid, box))
+        {
+            state.SkipWithError("the table and the reference disagree");
+            return;
+        }
+    }
     for (auto _ : state)
     {
-        for (const TrayBlock& b : f.tray)
+        for (BlockCom* block : table->getBlocks())
         {
-            benchmark::DoNotOptimize(placementrules::canPlaceAnywhere(f.board, f.boardBox, *b.matrix, b.box));
+            benchmark::DoNotOptimize(table->checkBlockCanPlaceInBoard(block, false));
         }
         benchmark::ClobberMemory();
     }
