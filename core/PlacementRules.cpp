@@ -213,26 +213,16 @@ void checkForClearRowsAndCols(const TableMatrix& board, const CellBox& boardBox,
     auto filled = [&](int row, int column) {
         return isOccupied(valueAt(board, row, column)) || valueAt(block, row - rowOffset, column - columnOffset) != 0;
     };
-    auto rowIsFull = [&](int row) {
+    // A line is full when every board cell on it is filled and it has at least one board cell. A row runs
+    // over the board's columns, a column over its rows.
+    auto lineIsFull = [&](bool isRow, int index) {
+        const int first = isRow ? boardBox.leftColumn : boardBox.botRow;
+        const int last = isRow ? boardBox.rightColumn : boardBox.topRow;
         bool anyBoardCell = false;
-        for (int column = boardBox.leftColumn; column <= boardBox.rightColumn; ++column)
+        for (int i = first; i <= last; ++i)
         {
-            if (valueAt(board, row, column) == 0)
-            {
-                continue;
-            }
-            if (!filled(row, column))
-            {
-                return false;
-            }
-            anyBoardCell = true;
-        }
-        return anyBoardCell;
-    };
-    auto columnIsFull = [&](int column) {
-        bool anyBoardCell = false;
-        for (int row = boardBox.botRow; row <= boardBox.topRow; ++row)
-        {
+            const int row = isRow ? index : i;
+            const int column = isRow ? i : index;
             if (valueAt(board, row, column) == 0)
             {
                 continue;
@@ -268,11 +258,11 @@ void checkForClearRowsAndCols(const TableMatrix& board, const CellBox& boardBox,
             }
             const int row = r + rowOffset;
             const int column = c + columnOffset;
-            if (firstVisit(columnsSeen, column) && columnIsFull(column))
+            if (firstVisit(columnsSeen, column) && lineIsFull(false, column))
             {
                 columns.push_back(column);
             }
-            if (firstVisit(rowsSeen, row) && rowIsFull(row))
+            if (firstVisit(rowsSeen, row) && lineIsFull(true, row))
             {
                 fullRows.push_back(row);
             }
