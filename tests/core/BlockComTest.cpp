@@ -6,8 +6,14 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Image.h"
 #include "engine/Random.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +39,7 @@ class BlockComTest : public ::testing::Test
     void TearDown() override
     {
         parent->removeAllChildren();
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         engine::AutoreleasePool::getInstance().clear();
         engine::setLogLevel(engine::LogLevel::Info);
     }
@@ -112,6 +119,46 @@ TEST_F(BlockComTest, DrawsOneCellPerValueAndScoresThem)
     EXPECT_EQ(block->getShadow()->getChildrenCount(), 3u);
     EXPECT_EQ(block->getCentreRow(), 1.0f);
     EXPECT_EQ(block->getCentreColumn(), 0.0f);
+}
+
+// With the tile pictures loaded as sheet frames: each cell shows the frame of its colour, scaled so that
+// the picture of colour 1 leaves a 2-unit gap in a board cell; the shadow tiles keep the natural size.
+TEST_F(BlockComTest, CellsShowTheirColoursFrameScaledToTheBoardCell)
+{
+    constexpr int TILE_WIDTH = 60;
+    auto* image = new engine::Image();
+    ASSERT_TRUE(image->initWithSurface(
+        SDL_CreateRGBSurfaceWithFormat(0, TILE_WIDTH, TILE_WIDTH, 32, SDL_PIXELFORMAT_ARGB8888)));
+    engine::Texture* texture = engine::Texture::createWithImage(image);
+    image->release();
+    ASSERT_NE(texture, nullptr);
+    for (int colour = CELL_COLOR_FIRST; colour <= CELL_COLOR_LAST; ++colour)
+    {
+        engine::SpriteFrameCache::getInstance().addSpriteFrame(
+            engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, TILE_WIDTH, TILE_WIDTH)),
+            "tile_" + std::to_string(colour) + ".png");
+    }
+    auto frameOf = [](int colour) {
+        return engine::SpriteFrameCache::getInstance().getSpriteFrameByName("tile_" + std::to_string(colour) +
+                                                                            ".png");
+    };
+
+    BlockCom* block = attach(TableMatrix::createDefaultTableMatrix(FRAME_ROWS, FRAME_COLUMNS));
+    block->changeMatrix(frameWith({{0, 0}, {0, 1}}, 7));
+    ASSERT_EQ(block->getBlockScore(), 2);
+    for (engine::Node* tile : block->getShadow()->getChildren())
+    {
+        auto* sprite = dynamic_cast<engine::Sprite*>(tile);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getSpriteFrame(), frameOf(7));
+        EXPECT_EQ(sprite->getScale(), 1.0f);
+    }
+    CellCom* cell = block->getCells().at(engine::Vec2(1, 0));
+    EXPECT_FLOAT_EQ(cell->getOwner()->getScale(), (56.0f - 2.0f) / TILE_WIDTH);
+    cell->changeSprWithCurrentCellColorType();
+    EXPECT_EQ(cell->getSprCell()->getSpriteFrame(), frameOf(7));
+    cell->changeSprWithCustomCellColorType(CELL_COLOR_10);
+    EXPECT_EQ(cell->getSprCell()->getSpriteFrame(), frameOf(10));
 }
 
 TEST_F(BlockComTest, EmptyMatrixDrawsNothingAndKeepsTheBounds)
