@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <map>
 
 namespace fs = std::filesystem;
 using engine::AudioEngine;
@@ -24,14 +26,15 @@ const struct
 {
     const char* name;
     EffectOperation play;
+    const char* file;
 } EFFECTS[] = {
-    {"click", &SoundManager::playSoundEffectBtnClick},
-    {"game over", &SoundManager::playSoundEffectGameOver},
-    {"high score", &SoundManager::playSoundEffectHighScore},
-    {"place block", &SoundManager::playSoundEffectPlaceBlock},
-    {"touched block", &SoundManager::playSoundEffectTouchedBlock},
-    {"return block", &SoundManager::playSoundEffectReturnBlock},
-    {"clear rows", &SoundManager::playSoundEffectClearRows},
+    {"click", &SoundManager::playSoundEffectBtnClick, "sounds/buttonclick.mp3"},
+    {"game over", &SoundManager::playSoundEffectGameOver, "sounds/gameover.mp3"},
+    {"high score", &SoundManager::playSoundEffectHighScore, "sounds/highscore.mp3"},
+    {"place block", &SoundManager::playSoundEffectPlaceBlock, "sounds/tile_place2.mp3"},
+    {"touched block", &SoundManager::playSoundEffectTouchedBlock, "sounds/tile_pop.mp3"},
+    {"return block", &SoundManager::playSoundEffectReturnBlock, "sounds/tile_wind.mp3"},
+    {"clear rows", &SoundManager::playSoundEffectClearRows, "sounds/tile_place2.mp3"},
 };
 
 class SoundManagerTest : public ::testing::Test
@@ -86,14 +89,23 @@ TEST_F(SoundManagerTest, EveryEffectPlaysWhenOnAndNoneWhenOff)
 {
     EXPECT_TRUE(sound().getCanPlaySoundEffect());
     EXPECT_TRUE(sound().getCanPlayBackgroundMusic());
+    std::map<int, std::string> filePlayed;
     for (const auto& effect : EFFECTS)
     {
         const int id = (sound().*effect.play)(false, 1.0f);
         EXPECT_GE(id, 0) << effect.name << ": its file does not play";
         EXPECT_EQ(sound().getPlayingSoundEffects().count(id), 1u) << effect.name;
+        // The engine names the file of a sound when it ends; this listener replaces the manager's.
+        AudioEngine::setFinishCallback(id,
+                                       [&filePlayed](int ended, const std::string& file) { filePlayed[ended] = file; });
     }
     sound().stopAllSoundEffect();
     EXPECT_TRUE(sound().getPlayingSoundEffects().empty());
+    frames(1);
+    ASSERT_EQ(filePlayed.size(), std::size(EFFECTS));
+    auto played = filePlayed.begin(); // ids grow in the order of the plays
+    for (const auto& effect : EFFECTS)
+        EXPECT_EQ((played++)->second, effect.file) << effect.name;
 
     sound().setCanPlaySoundEffect(false);
     for (const auto& effect : EFFECTS)

@@ -4,9 +4,9 @@
 #include "core/CellCom.h"
 #include "core/ResolutionManager.h"
 #include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/Image.h"
 #include "engine/Random.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -14,7 +14,6 @@
 #include "engine/Texture.h"
 
 #include <SDL.h>
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -139,8 +138,7 @@ TEST_F(BlockComTest, CellsShowTheirColoursFrameScaledToTheBoardCell)
             "tile_" + std::to_string(colour) + ".png");
     }
     auto frameOf = [](int colour) {
-        return engine::SpriteFrameCache::getInstance().getSpriteFrameByName("tile_" + std::to_string(colour) +
-                                                                            ".png");
+        return engine::SpriteFrameCache::getInstance().getSpriteFrameByName("tile_" + std::to_string(colour) + ".png");
     };
 
     BlockCom* block = attach(TableMatrix::createDefaultTableMatrix(FRAME_ROWS, FRAME_COLUMNS));
