@@ -22,7 +22,8 @@ class Image : public Ref
 
     // Reads the file at `path` (a full path, or a name found through the file search paths).
     bool initWithImageFile(const std::string& path);
-    // Decodes `length` bytes at `data`; the bytes are not kept.
+    // Decodes `length` bytes at `data`; the bytes are not kept. Such bytes come from downloads, so
+    // a PNG or JPEG declaring more than 4096 pixels on a side is refused before decoding.
     bool initWithImageData(const unsigned char* data, size_t length);
     // Takes ownership of `surface` (any pixel format; converted to ARGB8888). Null: false.
     bool initWithSurface(SDL_Surface* surface);

@@ -176,6 +176,21 @@ TEST_F(RenderTest, DrawNodeFillsRectanglesAlsoTurned)
 
 TEST_F(RenderTest, MissingPicturesGiveNothingAndOneLogLine)
 {
+    // Whether a picture of width × height saved as PNG or JPEG decodes again from its bytes.
+    auto decodesFromMemory = [&](int width, int height, bool jpeg) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        const std::string path = dir.file(jpeg ? "big.jpg" : "big.png");
+        const int saved = jpeg ? IMG_SaveJPG(surface, path.c_str(), 90) : IMG_SavePNG(surface, path.c_str());
+        SDL_FreeSurface(surface);
+        EXPECT_EQ(saved, 0) << IMG_GetError();
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        RefPtr<Image> image(new Image());
+        image->release();
+        return image->initWithImageData(bytes.data(), bytes.size());
+    };
+    ASSERT_TRUE(decodesFromMemory(4096, 1, false) && decodesFromMemory(1, 4096, true)) << "the largest allowed";
+
     struct Case
     {
         const char* what;
@@ -193,6 +208,9 @@ TEST_F(RenderTest, MissingPicturesGiveNothingAndOneLogLine)
              return !image->initWithImageData(junk, sizeof junk) && image->isEmpty();
          }},
         {"reload of a missing file", [&] { return !TextureCache::getInstance().reloadTexture(dir.file("y.png")); }},
+        // Downloaded bytes may declare any size: a few kilobytes must not become gigabytes of pixels.
+        {"PNG bytes wider than 4096 pixels", [&] { return !decodesFromMemory(4097, 1, false); }},
+        {"JPEG bytes taller than 4096 pixels", [&] { return !decodesFromMemory(1, 4097, true); }},
     };
     for (const Case& c : cases)
     {
