@@ -2,7 +2,8 @@
 // Per-frame updates, timed calls, and the main-thread queue (the director owns the one instance).
 //
 // Updates run each frame in priority order (lower first; equal priorities in order of
-// scheduling), then timed calls in order of scheduling. A target is a node (its calls run only
+// scheduling), then timed calls in order of scheduling. A node's components tick as one of its
+// every-frame timed calls, so after every node update. A target is a node (its calls run only
 // while it is running) or nullptr for calls that belong to nobody. Calls are identified by
 // (target, key); scheduling the same pair again replaces the earlier call. Scheduling and
 // unscheduling from inside a call is safe: a new call first runs on the next frame.
@@ -25,9 +26,6 @@ class Node;
 class Scheduler
 {
   public:
-    // Priority of the updates of components, after every node update of priority 0.
-    static constexpr int COMPONENT_PRIORITY = 1;
-
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
