@@ -158,9 +158,18 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
         transform = transform.concat(AffineTransform{-1.0f, 0.0f, 0.0f, 1.0f, size.width, 0.0f});
     if (flippedY_)
         transform = transform.concat(AffineTransform{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, size.height});
-    renderer.drawTexture(frame_->getTexture(), frame_->getRect(), frame_->isRotated(), transform,
-                         frame_->getTrimmedRectInOriginal(), Color4B(getDisplayedColor(), opacity),
-                         program_ == Program::Grey);
+    // The frame fills the content box: a content size other than the frame's own stretches it.
+    Rect local = frame_->getTrimmedRectInOriginal();
+    const Size& original = frame_->getOriginalSize();
+    if (original.width > 0.0f && original.height > 0.0f &&
+        (size.width != original.width || size.height != original.height))
+    {
+        const float sx = size.width / original.width;
+        const float sy = size.height / original.height;
+        local = Rect(local.origin.x * sx, local.origin.y * sy, local.size.width * sx, local.size.height * sy);
+    }
+    renderer.drawTexture(frame_->getTexture(), frame_->getRect(), frame_->isRotated(), transform, local,
+                         Color4B(getDisplayedColor(), opacity), program_ == Program::Grey);
 }
 
 } // namespace engine

@@ -44,6 +44,8 @@ class Sprite : public Node
     bool initWithTexture(Texture* texture);
 
     // Shows `frame` and takes its untrimmed size as content size. Null is ignored.
+    // A content size set afterwards stretches the picture to fill it (a board cell drawn smaller
+    // than its picture on a narrow screen).
     void setSpriteFrame(SpriteFrame* frame);
     // Shows frame `name` of the sprite-frame cache; unchanged (one log line) when there is none.
     void setSpriteFrame(const std::string& name);

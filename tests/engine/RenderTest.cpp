@@ -72,6 +72,22 @@ TEST_F(RenderTest, AnchorPositionAndScalePlaceThePicture)
     EXPECT_TRUE(near(at(29, 48), BLACK));
 }
 
+TEST_F(RenderTest, ContentSizeStretchesThePicture)
+{
+    // A board cell: the picture drawn to a content size other than its own, anchor kept at the
+    // centre of the new box. The 8 × 4 halves picture made 4 × 8 covers 18..22 × 16..24.
+    Sprite* squeezed = add("halves.png", Vec2(20, 20));
+    squeezed->setContentSize(Size(4, 8));
+    draw();
+    EXPECT_TRUE(near(at(18, 17), RED));
+    EXPECT_TRUE(near(at(21, 23), BLUE));
+    EXPECT_TRUE(near(at(17, 20), BLACK)) << "left of the narrowed box";
+    EXPECT_TRUE(near(at(22, 20), BLACK)) << "right of the narrowed box";
+    EXPECT_TRUE(near(at(20, 15), BLACK)) << "below the heightened box";
+    EXPECT_TRUE(near(at(19, 24), BLACK)) << "above the heightened box";
+    EXPECT_TRUE(near(at(24, 17), BLACK)) << "where the picture at its own size would reach";
+}
+
 TEST_F(RenderTest, RotationBy90TurnsClockwise)
 {
     // Turned clockwise, the red left half ends on top; the 8×4 picture stands 4 wide, 8 high.
