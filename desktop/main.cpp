@@ -84,6 +84,8 @@ int runHeadless(const desktop::Options& options, engine::Application& app)
     // The virtual clock: one frame interval per frame, no waiting.
     while (!director->isEnding())
         director->mainLoop(director->getAnimationInterval());
+    ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time)",
+                     static_cast<unsigned long long>(director->getTotalFrames()), director->getGameTime());
     app.terminate();
     director->reset(); // scenes go before the renderer they draw with
     renderer.reset();

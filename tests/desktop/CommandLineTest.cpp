@@ -80,8 +80,15 @@ TEST_F(CommandLineTest, HeadlessTenSecondsOfGameTimeEndsCleanly)
 {
     const std::string shot = dir + "/shot.png";
     const RunResult r = run({"--headless", "--frames", "600", "--seed", "7", "--data-dir", dir + "/data",
-                             "--screenshot", shot, "--window", "90x160"});
+                             "--screenshot", shot, "--window", "90x160", "--verbose"});
     EXPECT_EQ(r.status, 0) << r.err;
+    // Exactly the frames asked for, each one frame interval of game time; --verbose shows the line.
+    EXPECT_NE(r.err.find("after 600 frames (10.000 s of game time)"), std::string::npos) << r.err;
+    const RunResult shortRun = run({"--headless", "--frames", "3", "--data-dir", dir + "/data", "--verbose"});
+    EXPECT_NE(shortRun.err.find("after 3 frames (0.050 s of game time)"), std::string::npos) << shortRun.err;
+    const RunResult quiet = run({"--headless", "--frames", "3", "--data-dir", dir + "/data"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("[debug]"), std::string::npos) << quiet.err;
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/data"));
     ASSERT_TRUE(std::filesystem::exists(shot));
     const std::string png = slurp(shot);
