@@ -180,11 +180,16 @@ struct AffineTransform
         return {a * inner.a + c * inner.b,       b * inner.a + d * inner.b,       a * inner.c + c * inner.d,
                 b * inner.c + d * inner.d,       a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
+    // A point far outside any node, where a collapsed transform sends every point (see inverse()).
+    static constexpr float COLLAPSED_POINT = -1.0e6f;
+    // The inverse. A transform that collapses the plane (a zero scale) has none: every point then
+    // maps to (COLLAPSED_POINT, COLLAPSED_POINT), so a node shrunk to nothing is never hit by a
+    // touch (with the identity it would seem to cover the world's own origin).
     AffineTransform inverse() const
     {
         const float det = a * d - b * c;
         if (det == 0.0f)
-            return identity();
+            return {0.0f, 0.0f, 0.0f, 0.0f, COLLAPSED_POINT, COLLAPSED_POINT};
         const float inv = 1.0f / det;
         return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
     }

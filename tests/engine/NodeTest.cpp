@@ -141,6 +141,22 @@ TEST_F(NodeTest, TransformFollowsPositionAnchorScaleAndClockwiseRotation)
     EXPECT_NEAR(box.size.height, 40.0f, 1e-3f);
 }
 
+TEST_F(NodeTest, NodeShrunkToNothingContainsNoWorldPoint)
+{
+    // A popup scaled to 0 before it opens: a tap near the world origin must not land in it.
+    Node* popup = Node::create();
+    popup->setPosition(320.0f, 568.0f);
+    popup->setScale(0.0f);
+    Node* button = Node::create();
+    button->setContentSize(Size(100.0f, 100.0f));
+    popup->addChild(button);
+    const Rect content(0.0f, 0.0f, 100.0f, 100.0f);
+    EXPECT_FALSE(content.containsPoint(button->convertToNodeSpace(Vec2(50.0f, 50.0f))));
+    EXPECT_FALSE(content.containsPoint(button->convertToNodeSpace(Vec2(320.0f, 568.0f))));
+    popup->setScale(1.0f, 0.0f); // flattened on one axis only
+    EXPECT_FALSE(content.containsPoint(button->convertToNodeSpace(Vec2(350.0f, 568.0f))));
+}
+
 TEST_F(NodeTest, OpacityCascadesByDefaultColourOnlyWhenAsked)
 {
     Node* parent = Node::create();
