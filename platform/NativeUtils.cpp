@@ -122,23 +122,21 @@ void NativeUtils::showShareDialog(const std::string& title, const std::string& t
 #if defined(TILVANE_HAS_JNI)
 // The native methods the Java side may call, on any of its threads. Both are accepted and touch
 // nothing. They live in this file so that linking NativeUtils from the static library keeps them
-// in the game's shared library, where Java looks them up by these names.
+// in the game's shared library, where Java looks them up by their JNI names (PlatformSettings.h).
 extern "C"
 {
-    JNIEXPORT void JNICALL Java_org_tilvane_game_AppActivity_nativeFBShareDialog(JNIEnv* env, jclass classId,
-                                                                                 jboolean success);
-    JNIEXPORT void JNICALL Java_org_tilvane_game_games_Auth_signedInNative(JNIEnv* env, jclass classId);
+    JNIEXPORT void JNICALL TILVANE_JNI_SHARE_DIALOG_CALLBACK(JNIEnv* env, jclass classId, jboolean success);
+    JNIEXPORT void JNICALL TILVANE_JNI_SIGNED_IN_CALLBACK(JNIEnv* env, jclass classId);
 }
 
-JNIEXPORT void JNICALL Java_org_tilvane_game_AppActivity_nativeFBShareDialog(JNIEnv* env, jclass classId,
-                                                                             jboolean success)
+JNIEXPORT void JNICALL TILVANE_JNI_SHARE_DIALOG_CALLBACK(JNIEnv* env, jclass classId, jboolean success)
 {
     (void)env;
     (void)classId;
     (void)success;
 }
 
-JNIEXPORT void JNICALL Java_org_tilvane_game_games_Auth_signedInNative(JNIEnv* env, jclass classId)
+JNIEXPORT void JNICALL TILVANE_JNI_SIGNED_IN_CALLBACK(JNIEnv* env, jclass classId)
 {
     (void)env;
     (void)classId;

@@ -1,8 +1,8 @@
 #pragma once
 // Build settings of the Java side: the slash-separated class paths of the app's Java classes that
-// the native bridge calls. Each can be changed at build time (-DTILVANE_JAVA_..._CLASS="a/b/C"); the
-// exported native callbacks (NativeUtils.cpp) are named after the default activity and sign-in
-// classes, so a project that moves those classes renames the callbacks with them.
+// the native bridge calls. The build sets them (CMake cache variables TILVANE_JAVA_..._CLASS, see
+// platform/CMakeLists.txt), together with the JNI names under which the two native callbacks are
+// exported, derived from the activity and sign-in classes; the defaults below are the same values.
 
 #if !defined(TILVANE_JAVA_ACTIVITY_CLASS)
 #define TILVANE_JAVA_ACTIVITY_CLASS "org/tilvane/game/AppActivity"
@@ -15,6 +15,14 @@
 #endif
 #if !defined(TILVANE_JAVA_LEADERBOARD_CLASS)
 #define TILVANE_JAVA_LEADERBOARD_CLASS "org/tilvane/game/games/Leaderboard"
+#endif
+
+// Exported names of the native callbacks (NativeUtils.cpp): Java_<mangled class>_<method>.
+#if !defined(TILVANE_JNI_SHARE_DIALOG_CALLBACK)
+#define TILVANE_JNI_SHARE_DIALOG_CALLBACK Java_org_tilvane_game_AppActivity_nativeFBShareDialog
+#endif
+#if !defined(TILVANE_JNI_SIGNED_IN_CALLBACK)
+#define TILVANE_JNI_SIGNED_IN_CALLBACK Java_org_tilvane_game_games_Auth_signedInNative
 #endif
 
 // The app's activity; Java may call its static native nativeFBShareDialog(boolean).

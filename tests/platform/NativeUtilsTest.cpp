@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace
@@ -181,9 +182,8 @@ TEST_F(NativeUtilsTest, TheObserverSeesEachCallAsJavaReceivesIt)
 } // namespace
 extern "C"
 {
-    JNIEXPORT void JNICALL Java_org_tilvane_game_AppActivity_nativeFBShareDialog(JNIEnv* env, jclass classId,
-                                                                                 jboolean success);
-    JNIEXPORT void JNICALL Java_org_tilvane_game_games_Auth_signedInNative(JNIEnv* env, jclass classId);
+    JNIEXPORT void JNICALL TILVANE_JNI_SHARE_DIALOG_CALLBACK(JNIEnv* env, jclass classId, jboolean success);
+    JNIEXPORT void JNICALL TILVANE_JNI_SIGNED_IN_CALLBACK(JNIEnv* env, jclass classId);
 }
 namespace
 {
@@ -202,10 +202,10 @@ TEST_F(NativeUtilsTest, TheNativeCallbacksMatchTheJavaDeclarationsAndDoNothing)
     const Registration registrations[] = {
         {JAVA_CLASS_ACTIVITY,
          {const_cast<char*>("nativeFBShareDialog"), const_cast<char*>("(Z)V"),
-          reinterpret_cast<void*>(&Java_org_tilvane_game_AppActivity_nativeFBShareDialog)}},
+          reinterpret_cast<void*>(&TILVANE_JNI_SHARE_DIALOG_CALLBACK)}},
         {JAVA_CLASS_AUTH,
          {const_cast<char*>("signedInNative"), const_cast<char*>("()V"),
-          reinterpret_cast<void*>(&Java_org_tilvane_game_games_Auth_signedInNative)}},
+          reinterpret_cast<void*>(&TILVANE_JNI_SIGNED_IN_CALLBACK)}},
     };
     for (const Registration& r : registrations)
     {
@@ -216,6 +216,26 @@ TEST_F(NativeUtilsTest, TheNativeCallbacksMatchTheJavaDeclarationsAndDoNothing)
     }
     EXPECT_TRUE(javatest::callNativeCallbacksFromJava());
     EXPECT_EQ(javatest::takeCalls(), u"");
+}
+
+#define TILVANE_TEST_NAME_OF(symbol) #symbol
+#define TILVANE_TEST_NAME(symbol) TILVANE_TEST_NAME_OF(symbol)
+
+// Java finds a library's natives by name only: Java_, the class path with '_' as "_1" and '/' as '_',
+// then the method. The names the build derives from the class settings must be exactly those.
+TEST(NativeCallbackNames, AreTheJniNamesOfTheActivityAndSignInClasses)
+{
+    const auto jniName = [](std::string classPath, const std::string& method) {
+        std::string name = "Java_";
+        for (char c : classPath)
+        {
+            name += c == '/' ? std::string("_") : c == '_' ? std::string("_1") : std::string(1, c);
+        }
+        return name + "_" + method;
+    };
+    EXPECT_EQ(TILVANE_TEST_NAME(TILVANE_JNI_SHARE_DIALOG_CALLBACK),
+              jniName(JAVA_CLASS_ACTIVITY, "nativeFBShareDialog"));
+    EXPECT_EQ(TILVANE_TEST_NAME(TILVANE_JNI_SIGNED_IN_CALLBACK), jniName(JAVA_CLASS_AUTH, "signedInNative"));
 }
 #endif
 } // namespace
