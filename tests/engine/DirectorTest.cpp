@@ -207,7 +207,7 @@ TEST_F(DirectorTest, FadeReplacedByAFadeStillExitsTheSceneItWasBringingIn)
     EXPECT_EQ(log, (Log{"enter old", "enter first", "enter second", "exit old", "destroyed old", "exit first",
                         "destroyed first"}));
     EXPECT_FALSE(director()->isInTransition());
-    EXPECT_EQ(director()->getRunningScene()->isRunning(), true);
+    EXPECT_TRUE(director()->getRunningScene()->isRunning());
 }
 
 TEST_F(DirectorTest, AThousandFadedReplacementsLeaveOneLiveScene)
