@@ -2,19 +2,19 @@
 
 #include "engine/FileUtils.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace engine
 {
 
 std::string resolveResourcePath(const std::string& name)
 {
-    std::error_code error;
-    if (name.empty() || name.front() == '/' || std::filesystem::exists(name, error))
+    if (name.empty() || name.front() == '/')
         return name;
+    // The game's own resources come first: a file of the same name in whatever folder the game
+    // was started from must not stand in for one of them.
     const std::string found = FileUtils::getInstance().fullPathForFilename(name);
-    return found.empty() ? name : found;
+    if (!found.empty())
+        return found;
+    return name; // relative to the working directory, or missing (the loader logs it)
 }
 
 } // namespace engine
