@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -275,6 +276,19 @@ bool JavaHost::createJavaVM(const std::string& classPath, const std::vector<std:
     {
         setJavaVM(existing);
         return true;
+    }
+
+    // The VM skips class path entries that do not exist without a word, and every call would then
+    // be a silent no-op: say which entry is missing.
+    for (size_t start = 0; start <= classPath.size();)
+    {
+        const size_t end = std::min(classPath.find(':', start), classPath.size());
+        const std::string entry = classPath.substr(start, end - start);
+        if (!entry.empty() && access(entry.c_str(), R_OK) != 0)
+        {
+            ENGINE_LOG_WARN("JAVA", "class path entry %s cannot be read", entry.c_str());
+        }
+        start = end + 1;
     }
 
     std::vector<std::string> optionTexts;

@@ -75,7 +75,8 @@ class JavaHost
     // Desktop start: loads libjvm (findJvmLibrary()) and creates a VM whose class path is
     // `classPath` (':'-separated), with the extra JVM `options` ("-Xcheck:jni", ...). Signals that
     // the game handles itself (Ctrl-C, termination) are left to the game. Returns true when a VM is
-    // ready (also when one already exists); on failure logs one line and returns false. A process
+    // ready (also when one already exists); on failure logs one line and returns false. A class
+    // path entry that cannot be read is named in a warning (the VM would skip it quietly). A process
     // can create one VM only: a second creation after a failure or a destroyed VM also fails.
     bool createJavaVM(const std::string& classPath, const std::vector<std::string>& options = {});
 
