@@ -67,17 +67,6 @@ TEST(DesktopJavaSide, EveryMethodIsThereAndWritesOneLine)
 
     ASSERT_TRUE(javatest::isJvmReady());
     EXPECT_FALSE(NativeUtils::isSignedIn());
-    NativeUtils::signIn();
-    NativeUtils::submitScore("CgkIlp2Tq5wVEAIQAQ", (int64_t{1} << 31) + 5);
-    NativeUtils::showLeaderboard("CgkIlp2Tq5wVEAIQAQ");
-    NativeUtils::showAd();
-    NativeUtils::hideInHouseAd();
-    NativeUtils::showFullScreenAd();
-    NativeUtils::openURL();
-    NativeUtils::rateApp();
-    NativeUtils::googleTracking("UX", "MenuScene_Btn_Rate", 1);
-    NativeUtils::openPackageGame("org.tilvane.sister");
-    NativeUtils::openLink("https://example.org/a");
-    NativeUtils::showShareDialog("Title", "Text");
+    javatest::callEveryNativeUtilsOperation();
 }
 } // namespace

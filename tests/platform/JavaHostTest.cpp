@@ -198,22 +198,11 @@ TEST(NoJavaVM, EveryCallIsANoOpAndNoJvmIsLoaded)
     NativeUtils::setCallObserver(
         [&methods](const char* method, const std::vector<std::string>&) { methods.emplace_back(method); });
     EXPECT_FALSE(NativeUtils::isSignedIn());
-    NativeUtils::signIn();
-    NativeUtils::submitScore("board", 10);
-    NativeUtils::showLeaderboard("board");
-    NativeUtils::showAd();
-    NativeUtils::hideInHouseAd();
-    NativeUtils::showFullScreenAd();
-    NativeUtils::openURL();
-    NativeUtils::rateApp();
-    NativeUtils::googleTracking("UX", "MenuScene_Btn_Rate", 1);
-    NativeUtils::openPackageGame("org.tilvane.sister");
-    NativeUtils::openLink("https://example.org");
-    NativeUtils::showShareDialog("a", "b");
+    javatest::callEveryNativeUtilsOperation();
     GAManager::getInstance()->trackingScoreWithEvent(600, "OOM_Btn_Replay", 1);
     NativeUtils::setCallObserver(nullptr);
     // The trace still sees every call the game made.
-    EXPECT_EQ(methods.size(), 14u);
+    EXPECT_EQ(methods.size(), 15u);
 
     std::ifstream maps("/proc/self/maps");
     std::stringstream text;

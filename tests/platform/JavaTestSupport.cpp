@@ -2,6 +2,7 @@
 
 #include "engine/JavaHost.h"
 #include "engine/Log.h"
+#include "platform/NativeUtils.h"
 
 #if defined(TILVANE_HAS_JNI)
 #include <jni.h>
@@ -228,6 +229,23 @@ bool isExceptionPending()
 #else
     return false;
 #endif
+}
+
+void callEveryNativeUtilsOperation()
+{
+    NativeUtils::isSignedIn();
+    NativeUtils::signIn();
+    NativeUtils::submitScore("CgkIlp2Tq5wVEAIQAQ", (int64_t{1} << 31) + 5);
+    NativeUtils::showLeaderboard("CgkIlp2Tq5wVEAIQAQ");
+    NativeUtils::showAd();
+    NativeUtils::hideInHouseAd();
+    NativeUtils::showFullScreenAd();
+    NativeUtils::openURL();
+    NativeUtils::rateApp();
+    NativeUtils::googleTracking("UX", "MenuScene_Btn_Rate", 1);
+    NativeUtils::openPackageGame("org.tilvane.sister");
+    NativeUtils::openLink("https://example.org/a");
+    NativeUtils::showShareDialog("Title", "Text");
 }
 
 std::u16string widen(const std::string& ascii)

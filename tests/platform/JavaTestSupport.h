@@ -28,6 +28,9 @@ void failNext(const std::string& method);
 bool callNativeCallbacksFromJava();
 // True when a Java exception is pending on this thread.
 bool isExceptionPending();
+// Makes each of the 13 NativeUtils operations once, in the order they are declared, with the
+// leaderboard id "CgkIlp2Tq5wVEAIQAQ", the score 2^31 + 5 and the texts DesktopJavaSideTest expects.
+void callEveryNativeUtilsOperation();
 // ASCII text as UTF-16, for building expected lines.
 std::u16string widen(const std::string& ascii);
 } // namespace javatest
