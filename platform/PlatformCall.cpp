@@ -1,7 +1,6 @@
 #include "platform/PlatformCall.h"
 
 #include "engine/JavaHost.h"
-#include "engine/Log.h"
 
 #if defined(TILVANE_HAS_JNI)
 #include <jni.h>
@@ -25,25 +24,15 @@ bool invokeStatic(const std::string& method, const std::string& classPath, const
     JNIEnv* env = info.env;
     std::array<jstring, N> strings{};
     bool made = true;
-    bool anyReplaced = false;
     for (size_t k = 0; k < N; ++k)
     {
-        bool replaced = false;
-        const std::string text = engine::JavaHost::toModifiedUtf8(*texts[k], &replaced);
-        anyReplaced = anyReplaced || replaced;
-        strings[k] = env->NewStringUTF(text.c_str());
+        strings[k] = env->NewStringUTF(engine::JavaHost::toModifiedUtf8(*texts[k]).c_str());
         if (strings[k] == nullptr) // out of memory in the VM: an exception is pending
         {
             env->ExceptionClear();
             made = false;
             break;
         }
-    }
-    if (anyReplaced)
-    {
-        // One line per call, without the text itself (it may be the player's).
-        ENGINE_LOG_WARN("JAVA", "a text for %s.%s was not valid UTF-8; its bad bytes were sent as U+FFFD",
-                        classPath.c_str(), method.c_str());
     }
     bool result = false;
     if (made)

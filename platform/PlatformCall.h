@@ -3,8 +3,7 @@
 // method name, then the slash-separated class path, then the arguments:
 //  - the method is looked up through the engine's JavaHost; when that fails (no VM, class or method
 //    missing, other signature) the call does nothing and returns the neutral value (false);
-//  - texts become new Java strings (UTF-8 turned into modified UTF-8; invalid bytes go as U+FFFD
-//    and a call that reaches Java logs one warning, tag "JAVA", naming the method, not the text),
+//  - texts become new Java strings (UTF-8 turned into modified UTF-8, invalid bytes as U+FFFD),
 //    numbers are passed unchanged, the local references made for the call are released;
 //  - a Java exception thrown by the method is cleared and the call returns false.
 // Main thread (any thread attached or attachable to the VM works; nothing here keeps state).

@@ -3,7 +3,6 @@
 #include "JavaTestSupport.h"
 
 #include "engine/JavaHost.h"
-#include "engine/Log.h"
 #include "platform/PlatformCall.h"
 #include "platform/PlatformSettings.h"
 
@@ -96,17 +95,6 @@ TEST_F(NativeUtilsTest, EachOperationReachesItsJavaMethodWithTheExactArguments)
         EXPECT_EQ(javatest::takeCalls(), c.expected) << c.name;
         EXPECT_FALSE(javatest::isExceptionPending()) << c.name;
     }
-}
-
-TEST_F(NativeUtilsTest, ARepairedTextIsReportedOncePerCall)
-{
-    const unsigned before = engine::getLoggedProblemCount();
-    NativeUtils::openLink("caf\xC3\xA9 \xF0\x9F\x8E\xAE");
-    EXPECT_EQ(engine::getLoggedProblemCount(), before) << "valid UTF-8 is not a problem";
-    NativeUtils::showShareDialog("bad \xFF", "also bad \xC0\xAF");
-    EXPECT_EQ(engine::getLoggedProblemCount(), before + 1);
-    EXPECT_EQ(javatest::takeCalls(),
-              u"openLink(caf\u00e9 \U0001F3AE)\nshowShareDialog(bad \uFFFD|also bad \uFFFD\uFFFD)\n");
 }
 
 TEST_F(NativeUtilsTest, BooleanAnswersComeFromJava)
