@@ -128,15 +128,23 @@ Label* Label::create()
     return label;
 }
 
-Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
-                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+Label* Label::createWithLayout(const std::string& text, TextHAlignment hAlignment, TextVAlignment vAlignment,
+                              const Size& dimensions, float maxLineWidth)
 {
     Label* label = create();
     label->hAlignment_ = hAlignment;
     label->vAlignment_ = vAlignment;
     label->dimensions_ = dimensions;
+    label->maxLineWidth_ = maxLineWidth;
     label->text_ = text;
     label->codes_ = decodeUtf8(text);
+    return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    Label* label = createWithLayout(text, hAlignment, vAlignment, dimensions, 0.0f);
     if (!label->setTTFConfig(TTFConfig(fontFilePath, fontSize)))
         return nullptr; // the pool still holds and frees it
     return label;
@@ -145,11 +153,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlignment,
                             int maxLineWidth)
 {
-    Label* label = create();
-    label->hAlignment_ = hAlignment;
-    label->maxLineWidth_ = static_cast<float>(std::max(0, maxLineWidth));
-    label->text_ = text;
-    label->codes_ = decodeUtf8(text);
+    Label* label = createWithLayout(text, hAlignment, TextVAlignment::TOP, Size(),
+                                    static_cast<float>(std::max(0, maxLineWidth)));
     if (!label->setTTFConfig(config))
         return nullptr;
     return label;
@@ -158,11 +163,8 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, Te
 Label* Label::createWithBMFont(const std::string& bmfontFilePath, const std::string& text, TextHAlignment hAlignment,
                                int maxLineWidth, const Vec2& imageOffset)
 {
-    Label* label = create();
-    label->hAlignment_ = hAlignment;
-    label->maxLineWidth_ = static_cast<float>(std::max(0, maxLineWidth));
-    label->text_ = text;
-    label->codes_ = decodeUtf8(text);
+    Label* label = createWithLayout(text, hAlignment, TextVAlignment::TOP, Size(),
+                                    static_cast<float>(std::max(0, maxLineWidth)));
     if (!label->setBMFontFilePath(bmfontFilePath, imageOffset))
         return nullptr;
     return label;
@@ -171,12 +173,7 @@ Label* Label::createWithBMFont(const std::string& bmfontFilePath, const std::str
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
-    Label* label = create();
-    label->hAlignment_ = hAlignment;
-    label->vAlignment_ = vAlignment;
-    label->dimensions_ = dimensions;
-    label->text_ = text;
-    label->codes_ = decodeUtf8(text);
+    Label* label = createWithLayout(text, hAlignment, vAlignment, dimensions, 0.0f);
     label->systemFontSize_ = fontSize;
     label->setSystemFontName(fontName);
     return label;

@@ -255,6 +255,10 @@ class Label : public Node
     struct Placement;
     struct Layout;
 
+    // A new empty label holding `text` with the given layout settings, before any font is set.
+    static Label* createWithLayout(const std::string& text, TextHAlignment hAlignment, TextVAlignment vAlignment,
+                                   const Size& dimensions, float maxLineWidth);
+
     void relayout();
     // rasterScale: output pixels per design unit to lay a TrueType text out for its texture.
     bool layoutWith(float ttfSize, float bmScale, Layout& out, float rasterScale = 1.0f) const;
