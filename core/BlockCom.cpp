@@ -14,15 +14,7 @@ BlockCom::BlockCom()
 
 BlockCom* BlockCom::create(TableMatrix* matrix)
 {
-    auto* block = new BlockCom();
-    if (!block->init(matrix))
-    {
-        delete matrix;
-        delete block;
-        return nullptr;
-    }
-    block->autorelease();
-    return block;
+    return finishCreate(new BlockCom(), matrix);
 }
 
 TableMatrix* BlockCom::createTableMatrixForBlock(BlockDefaulType shape, CellColorType colour, int rowOffset,

@@ -16,15 +16,7 @@ GridCom::~GridCom()
 
 GridCom* GridCom::create(TableMatrix* matrix)
 {
-    auto* grid = new GridCom();
-    if (!grid->init(matrix))
-    {
-        delete matrix;
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return finishCreate(new GridCom(), matrix);
 }
 
 bool GridCom::init(TableMatrix* newMatrix)

@@ -35,6 +35,20 @@ class GridCom : public engine::Component
     // False only when the component's own initialisation fails.
     virtual bool init(TableMatrix* matrix);
 
+    // The second phase of every grid component's create(): init(matrix), then the autorelease pool;
+    // when init fails, the component and the matrix it was handed are both deleted and null returned.
+    template <class T> static T* finishCreate(T* component, TableMatrix* matrix)
+    {
+        if (!component->init(matrix))
+        {
+            delete matrix;
+            delete component;
+            return nullptr;
+        }
+        component->autorelease();
+        return component;
+    }
+
     // Centre of cell (row, column) of the frame: centre + (column - C/2 + 0.5, row - R/2 + 0.5) cells,
     // with integer halves of the matrix's R rows and C columns. Arguments may be fractional.
     engine::Vec2 calculateNodePosition(float row, float column);

@@ -46,15 +46,7 @@ TableCom::TableCom()
 
 TableCom* TableCom::create(TableMatrix* matrix)
 {
-    auto* table = new TableCom();
-    if (!table->init(matrix))
-    {
-        delete matrix;
-        delete table;
-        return nullptr;
-    }
-    table->autorelease();
-    return table;
+    return finishCreate(new TableCom(), matrix);
 }
 
 bool TableCom::init(TableMatrix* newMatrix)
