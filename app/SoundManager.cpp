@@ -1,6 +1,6 @@
 #include "app/SoundManager.h"
 
-#include "engine/AudioEngine.h"
+#include "engine/audio/AudioEngine.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <utility>

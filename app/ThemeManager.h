@@ -7,7 +7,7 @@
 // Process-wide singleton, created on first use, never destroyed; main thread only.
 
 #include "app/ThemeType.h"
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 class ThemeManager
 {

@@ -1,13 +1,13 @@
 // The engine core without drawing: a director frame stepping many actions, a tap through many
 // touch listeners, and a faded scene replacement.
 
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerTouchOneByOne.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/TransitionFade.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/runtime/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,15 +2,15 @@
 // of them animating (scale or fade), drawn through the scene graph (director frame: actions,
 // visit, draw) and by a plain SDL loop over the same textures and rectangles.
 
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

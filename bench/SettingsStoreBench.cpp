@@ -2,8 +2,8 @@
 // the same batch over raw SQLite with synchronous NORMAL and FULL (the store's durability
 // choice), and a cached read of the settings store.
 
-#include "engine/FileUtils.h"
-#include "engine/KeyValueStore.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <benchmark/benchmark.h>

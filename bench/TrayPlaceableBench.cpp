@@ -4,9 +4,9 @@
 
 #include "tests/core/PlainRulesReference.h"
 
-#include "core/BlockCatalogue.h"
+#include "core/rules/BlockCatalogue.h"
 #include "core/BlockCom.h"
-#include "core/PlacementRules.h"
+#include "core/rules/PlacementRules.h"
 #include "core/ResolutionManager.h"
 #include "gameplay/BoardAccess.h"
 #include "gameplay/TableCom.h"

@@ -1,11 +1,11 @@
 #include "core/BlockCom.h"
 
-#include "core/BlockCatalogue.h"
+#include "core/rules/BlockCatalogue.h"
 #include "core/CellCom.h"
-#include "engine/ActionInterval.h"
-#include "engine/Node.h"
-#include "engine/Random.h"
-#include "engine/Sprite.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/scene/Node.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Sprite.h"
 
 BlockCom::BlockCom()
 {

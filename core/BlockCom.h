@@ -4,10 +4,10 @@
 // the tray state the rules and the dealer read and set. The owner node needs a parent before the block
 // is first drawn. Main thread only.
 
-#include "core/BlockDefaulType.h"
-#include "core/CellColorType.h"
+#include "core/rules/BlockDefaulType.h"
+#include "core/rules/CellColorType.h"
 #include "core/GridCom.h"
-#include "engine/Ref.h"
+#include "engine/base/Ref.h"
 
 #include <map>
 

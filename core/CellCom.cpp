@@ -1,8 +1,8 @@
 #include "core/CellCom.h"
 
-#include "engine/Node.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 
 CellCom::CellCom()
 {
@@ -12,13 +12,7 @@ CellCom::CellCom()
 CellCom* CellCom::create(CellColorType colour)
 {
     auto* cell = new CellCom();
-    if (!cell->init(colour))
-    {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return autoreleaseIfInit(cell, cell->init(colour));
 }
 
 bool CellCom::init(CellColorType colour)

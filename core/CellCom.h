@@ -3,9 +3,9 @@
 // cell's owner node. The sprite is made on first use (at the latest when the owner enters the scene).
 // Main thread only.
 
-#include "core/CellColorType.h"
-#include "engine/Component.h"
-#include "engine/Ref.h"
+#include "core/rules/CellColorType.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Ref.h"
 
 #include <string>
 

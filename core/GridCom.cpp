@@ -1,8 +1,8 @@
 #include "core/GridCom.h"
 
-#include "core/GridGeometry.h"
+#include "core/rules/GridGeometry.h"
 #include "core/ResolutionManager.h"
-#include "engine/Director.h"
+#include "engine/runtime/Director.h"
 
 GridCom::GridCom()
 {

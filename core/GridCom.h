@@ -3,9 +3,9 @@
 // TableMatrix, knows the cell size and the screen centre, keeps the bounding cells of its matrix's
 // non-zero values and maps a row and column of the frame to a position. Main thread only.
 
-#include "core/TableMatrix.h"
-#include "engine/Component.h"
-#include "engine/Types.h"
+#include "core/rules/TableMatrix.h"
+#include "engine/scene/Component.h"
+#include "engine/base/Types.h"
 
 class GridCom : public engine::Component
 {

@@ -3,7 +3,7 @@
 // ratio that shrinks the board and tray on tall narrow screens, and the board cell size. Process-wide,
 // created on first use, never destroyed. Set once by the start hook; main thread only.
 
-#include "engine/Types.h"
+#include "engine/base/Types.h"
 
 class ResolutionManager
 {

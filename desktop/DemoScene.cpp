@@ -1,17 +1,17 @@
 #include "desktop/DemoScene.h"
 
-#include "engine/ActionEase.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerKeyboard.h"
-#include "engine/EventListenerTouchOneByOne.h"
-#include "engine/AudioEngine.h"
-#include "engine/Label.h"
-#include "engine/Layer.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/runtime/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/text/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 
 #include <array>
 #include <cmath>
@@ -69,13 +69,7 @@ engine::Node* ringPiece(size_t i)
 DemoScene* DemoScene::create()
 {
     auto* scene = new DemoScene();
-    if (!scene->init())
-    {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return autoreleaseIfInit(scene, scene->init());
 }
 
 bool DemoScene::init()

@@ -4,7 +4,7 @@
 // (with the click sound). Without the sheets the tiles are plain squares.
 // The back key (Esc) ends the run.
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 namespace desktop
 {

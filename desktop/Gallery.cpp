@@ -1,11 +1,11 @@
 #include "desktop/Gallery.h"
 
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/Layer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/text/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // sheets at a readable size, each with its name under it, so a person can judge all the art at
 // once (windowed, or headless with --screenshot).
 
-#include "engine/Application.h"
+#include "engine/runtime/Application.h"
 
 #include <string>
 #include <vector>

@@ -5,15 +5,15 @@
 #include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
 
-#include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/JavaHost.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/Renderer.h"
-#include "engine/Scheduler.h"
-#include "engine/Window.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/host/JavaHost.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/host/Window.h"
 
 #include <SDL.h>
 

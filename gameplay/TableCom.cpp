@@ -2,8 +2,8 @@
 
 #include "core/BlockCom.h"
 #include "core/CellCom.h"
-#include "core/PlacementRules.h"
-#include "engine/Node.h"
+#include "core/rules/PlacementRules.h"
+#include "engine/scene/Node.h"
 #include "gameplay/BoardAccess.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // functions of core/PlacementRules.h. The board's and blocks' nodes are children of the table's owner,
 // which keeps them alive; the table holds plain pointers. Main thread only.
 
-#include "core/GameMode.h"
+#include "core/rules/GameMode.h"
 #include "core/GridCom.h"
 
 #include <functional>

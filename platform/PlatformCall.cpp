@@ -1,6 +1,6 @@
 #include "platform/PlatformCall.h"
 
-#include "engine/JavaHost.h"
+#include "engine/host/JavaHost.h"
 
 #if defined(TILVANE_HAS_JNI)
 #include <jni.h>

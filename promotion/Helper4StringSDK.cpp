@@ -1,6 +1,6 @@
 #include "promotion/Helper4StringSDK.h"
 
-#include "engine/RefString.h"
+#include "engine/base/RefString.h"
 #include "ui/Helper4String.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "storage/UserDefaultEnc.h"
 
-#include "engine/KeyValueStore.h"
+#include "engine/io/KeyValueStore.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/ButtonOpacity.h"
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 ButtonOpacity* ButtonOpacity::create(const std::string& normalImage, const std::string& pressedImage,
                                      const std::string& disabledImage, engine::ui::TextureResType sourceKind)

@@ -9,7 +9,7 @@
 // icons; the button's own pictures are not direct children) gets the grey-scale program; enabled
 // again: the standard one. Reference counted like every node; main thread only.
 
-#include "engine/Button.h"
+#include "engine/widgets/Button.h"
 
 #include <cstdint>
 #include <string>

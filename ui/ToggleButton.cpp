@@ -1,6 +1,6 @@
 #include "ui/ToggleButton.h"
 
-#include "engine/SpriteFrameCache.h"
+#include "engine/render/SpriteFrameCache.h"
 
 using engine::ui::BrightStyle;
 using engine::ui::TouchEventType;

@@ -10,7 +10,7 @@
 //   false: normal = selected image, pressed = disabled = selected image disabled
 // Reference counted like every node; main thread only.
 
-#include "engine/Button.h"
+#include "engine/widgets/Button.h"
 
 #include <string>
 

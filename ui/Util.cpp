@@ -1,8 +1,8 @@
 #include "ui/Util.h"
 
 #include "core/ResolutionManager.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "ui/ButtonOpacity.h"
 #include "ui/Helper4String.h"
 

@@ -5,9 +5,9 @@
 //
 // Everything returned is a node already in the autorelease pool: it lives while a parent holds it.
 
-#include "engine/Button.h"
-#include "engine/Label.h"
-#include "engine/Types.h"
+#include "engine/widgets/Button.h"
+#include "engine/text/Label.h"
+#include "engine/base/Types.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "app/SoundManager.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/runtime/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <gtest/gtest.h>

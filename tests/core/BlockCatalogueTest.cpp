@@ -1,6 +1,6 @@
-#include "core/BlockCatalogue.h"
+#include "core/rules/BlockCatalogue.h"
 
-#include "core/GridGeometry.h"
+#include "core/rules/GridGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 #include "core/BlockCom.h"
 
-#include "core/BlockCatalogue.h"
+#include "core/rules/BlockCatalogue.h"
 #include "core/CellCom.h"
 #include "core/ResolutionManager.h"
-#include "engine/Director.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Random.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/Texture.h"
+#include "engine/runtime/Director.h"
+#include "engine/render/Image.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

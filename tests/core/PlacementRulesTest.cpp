@@ -1,8 +1,8 @@
-#include "core/PlacementRules.h"
+#include "core/rules/PlacementRules.h"
 
 #include "tests/core/PlainRulesReference.h"
 
-#include "core/BlockCatalogue.h"
+#include "core/rules/BlockCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/ResolutionManager.h"
 
-#include "engine/Director.h"
+#include "engine/runtime/Director.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/TableMatrix.h"
+#include "core/rules/TableMatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The generated resources: every picture the screens ask for is in a sheet at the size their
 // layouts are built around, the sheets are sound, and the fonts and sounds are there and usable.
 
-#include "engine/Ref.h"
-#include "engine/Renderer.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
+#include "engine/base/Ref.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

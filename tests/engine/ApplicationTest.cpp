@@ -1,7 +1,7 @@
-#include "engine/Application.h"
+#include "engine/runtime/Application.h"
 
-#include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
 
 #include <gtest/gtest.h>
 

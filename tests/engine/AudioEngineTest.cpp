@@ -1,7 +1,7 @@
-#include "engine/AudioEngine.h"
+#include "engine/audio/AudioEngine.h"
 
-#include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/BitmapFont.h"
+#include "engine/text/BitmapFont.h"
 
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/Log.h"
-#include "engine/Sprite.h"
-#include "engine/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/text/Label.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,9 +1,9 @@
 #include "RenderTestSupport.h"
 
-#include "engine/Button.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/widgets/Button.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 #include <algorithm>
 #include <string>
@@ -24,13 +24,7 @@ class RecordingButton : public Button
                                    TextureResType type = TextureResType::LOCAL)
     {
         auto* button = new RecordingButton();
-        if (!button->init(normal, pressed, disabled, type))
-        {
-            delete button;
-            return nullptr;
-        }
-        button->autorelease();
-        return button;
+        return autoreleaseIfInit(button, button->init(normal, pressed, disabled, type));
     }
     void interceptTouchEvent(TouchEventType type, Button* sender, Touch* touch) override
     {

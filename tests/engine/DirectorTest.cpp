@@ -1,14 +1,14 @@
 #include "EngineTestSupport.h"
 
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
-#include "engine/ActionManager.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerTouchOneByOne.h"
-#include "engine/FrameDrawer.h"
-#include "engine/Layer.h"
-#include "engine/Scheduler.h"
-#include "engine/TransitionFade.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/render/FrameDrawer.h"
+#include "engine/scene/Layer.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/scene/TransitionFade.h"
 
 #include <string>
 #include <vector>

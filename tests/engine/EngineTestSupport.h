@@ -1,9 +1,9 @@
 #pragma once
 // A clean, headless director with a running scene for every engine test, and frame stepping.
 
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

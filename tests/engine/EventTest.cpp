@@ -1,9 +1,9 @@
 #include "EngineTestSupport.h"
 
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerCustom.h"
-#include "engine/EventListenerKeyboard.h"
-#include "engine/Node.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/scene/Node.h"
 
 #include <string>
 #include <vector>

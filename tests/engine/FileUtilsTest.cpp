@@ -1,6 +1,6 @@
-#include "engine/FileUtils.h"
+#include "engine/io/FileUtils.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 #include "tests/support/KillMidWrite.h"
 

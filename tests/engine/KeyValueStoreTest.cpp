@@ -1,7 +1,7 @@
-#include "engine/KeyValueStore.h"
+#include "engine/io/KeyValueStore.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
 
 #include "tests/support/KillMidWrite.h"
 

@@ -1,13 +1,13 @@
-#include "engine/Label.h"
+#include "engine/text/Label.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/FontSystem.h"
-#include "engine/FontTTF.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/runtime/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/text/FontSystem.h"
+#include "engine/text/FontTTF.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "engine/Menu.h"
+#include "engine/widgets/Menu.h"
 
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/Log.h"
-#include "engine/MenuItemLabel.h"
-#include "engine/Scene.h"
+#include "engine/runtime/Director.h"
+#include "engine/text/Label.h"
+#include "engine/base/Log.h"
+#include "engine/widgets/MenuItemLabel.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 #include "EngineTestSupport.h"
 
-#include "engine/Component.h"
-#include "engine/Layer.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/LayerColor.h"
 
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/Layer.h"
-#include "engine/Renderer.h"
-#include "engine/TransitionFade.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/TransitionFade.h"
 
 #include <memory>
 #include <string>

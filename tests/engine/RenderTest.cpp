@@ -1,11 +1,11 @@
 #include "RenderTestSupport.h"
 
-#include "engine/DrawNode.h"
-#include "engine/Image.h"
-#include "engine/Node.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 
 #include <SDL_image.h>
 

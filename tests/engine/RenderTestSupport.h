@@ -2,10 +2,10 @@
 // Small helpers for the render tests: a temporary folder, solid-colour pictures written as PNG,
 // and a headless renderer whose design units are output pixels (design height = output height).
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

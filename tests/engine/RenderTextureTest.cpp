@@ -1,7 +1,7 @@
 #include "RenderTestSupport.h"
 
-#include "engine/RenderTexture.h"
-#include "engine/Sprite.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
 
 #include <SDL_image.h>
 

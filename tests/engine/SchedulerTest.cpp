@@ -1,8 +1,8 @@
-#include "engine/Scheduler.h"
+#include "engine/runtime/Scheduler.h"
 
 #include "EngineTestSupport.h"
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 #include <string>
 #include <thread>

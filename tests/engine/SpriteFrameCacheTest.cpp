@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
 
-#include "engine/SpriteFrameCache.h"
+#include "engine/render/SpriteFrameCache.h"
 
 using namespace engine;
 using namespace rendertest;

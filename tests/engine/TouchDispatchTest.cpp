@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerTouchOneByOne.h"
-#include "engine/Node.h"
-#include "engine/Touch.h"
-#include "engine/TransitionFade.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/Node.h"
+#include "engine/events/Touch.h"
+#include "engine/scene/TransitionFade.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "engine/Application.h"
-#include "engine/Button.h"
-#include "engine/Director.h"
-#include "engine/Event.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerKeyboard.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Window.h"
+#include "engine/runtime/Application.h"
+#include "engine/widgets/Button.h"
+#include "engine/runtime/Director.h"
+#include "engine/events/Event.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/host/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "core/BlockCom.h"
 #include "core/CellCom.h"
 #include "core/ResolutionManager.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
 #include "gameplay/BoardAccess.h"
 #include "gameplay/TableCom.h"
 

@@ -1,8 +1,8 @@
-#include "engine/JavaHost.h"
+#include "engine/host/JavaHost.h"
 
 #include "JavaTestSupport.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "platform/GAManager.h"
 #include "platform/NativeUtils.h"
 #include "platform/PlatformCall.h"

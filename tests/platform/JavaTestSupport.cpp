@@ -1,7 +1,7 @@
 #include "JavaTestSupport.h"
 
-#include "engine/JavaHost.h"
-#include "engine/Log.h"
+#include "engine/host/JavaHost.h"
+#include "engine/base/Log.h"
 #include "platform/NativeUtils.h"
 
 #if defined(TILVANE_HAS_JNI)

@@ -2,7 +2,7 @@
 
 #include "JavaTestSupport.h"
 
-#include "engine/JavaHost.h"
+#include "engine/host/JavaHost.h"
 #include "platform/PlatformCall.h"
 #include "platform/PlatformSettings.h"
 

@@ -1,7 +1,7 @@
 #include "promotion/Helper4StringSDK.h"
 
-#include "engine/Ref.h"
-#include "engine/RefString.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefString.h"
 
 #include <gtest/gtest.h>
 

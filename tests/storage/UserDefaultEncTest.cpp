@@ -1,8 +1,8 @@
 #include "storage/UserDefaultEnc.h"
 
-#include "engine/FileUtils.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/base/Log.h"
 
 #include "tests/support/KillMidWrite.h"
 

@@ -2,8 +2,8 @@
 
 #include "UiTestSupport.h"
 
-#include "engine/ActionInterval.h"
-#include "engine/Sprite.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/scene/Sprite.h"
 #include "ui/Util.h"
 
 using engine::Vec2;

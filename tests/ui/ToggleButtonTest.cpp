@@ -2,8 +2,8 @@
 
 #include "UiTestSupport.h"
 
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/Texture.h"
 
 #include <vector>
 

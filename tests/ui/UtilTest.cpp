@@ -3,7 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "core/ResolutionManager.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "ui/ButtonOpacity.h"
 
 #include <filesystem>

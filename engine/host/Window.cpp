@@ -1,0 +1,271 @@
+#include "engine/host/Window.h"
+
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/events/Event.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine
+{
+
+namespace
+{
+
+// Longest dt a frame may get: after a stall (a debugger, a dragged window) the game jumps ahead
+// by at most this much instead of by the whole pause.
+constexpr float MAX_FRAME_DT = 0.25f;
+
+} // namespace
+
+std::unique_ptr<Window> Window::create(const std::string& title)
+{
+    const bool ownsVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (ownsVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        ENGINE_LOG_ERROR("WINDOW", "cannot start SDL video: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Rect usable{0, 0, 1080, 1920};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        SDL_GetDisplayBounds(0, &usable);
+    int height = std::max(320, static_cast<int>(std::lround(usable.h * 0.85)));
+    int width = std::max(180, height * 9 / 16);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window)
+    {
+        ENGINE_LOG_ERROR("WINDOW", "cannot open the window: %s", SDL_GetError());
+        if (ownsVideo)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
+    if (!renderer)
+    {
+        SDL_DestroyWindow(window);
+        if (ownsVideo)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    std::unique_ptr<Window> result(new Window(window, std::move(renderer), ownsVideo));
+    result->updateFrameSize();
+    return result;
+}
+
+Window::Window(SDL_Window* window, std::unique_ptr<Renderer> renderer, bool ownsVideo)
+    : window_(window), renderer_(std::move(renderer)), ownsVideo_(ownsVideo)
+{
+}
+
+Window::~Window()
+{
+    Director* director = Director::getInstance();
+    if (director->getFrameDrawer() == this)
+        director->setFrameDrawer(nullptr);
+    renderer_.reset();
+    SDL_DestroyWindow(window_);
+    if (ownsVideo_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::updateFrameSize()
+{
+    Director* director = Director::getInstance();
+    const int w = renderer_->getOutputWidth();
+    const int h = renderer_->getOutputHeight();
+    if (w > 0 && h > 0)
+        director->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+    renderer_->setDesignHeight(director->getDesignResolutionSize().height);
+    needsRedraw_ = true;
+}
+
+bool Window::isFullscreen() const
+{
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::toggleFullscreen()
+{
+    if (SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        ENGINE_LOG_WARN("WINDOW", "cannot switch fullscreen: %s", SDL_GetError());
+    updateFrameSize();
+}
+
+void Window::toOutputPixels(int windowX, int windowY, float& pixelX, float& pixelY) const
+{
+    // Mouse positions come in window points; on HiDPI screens the output has more pixels.
+    int windowW = 0;
+    int windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    const float sx = windowW > 0 ? static_cast<float>(renderer_->getOutputWidth()) / static_cast<float>(windowW) : 1.0f;
+    const float sy = windowH > 0 ? static_cast<float>(renderer_->getOutputHeight()) / static_cast<float>(windowH) : 1.0f;
+    pixelX = (static_cast<float>(windowX) + 0.5f) * sx;
+    pixelY = (static_cast<float>(windowY) + 0.5f) * sy;
+}
+
+void Window::handleEvent(const SDL_Event& event)
+{
+    Director* director = Director::getInstance();
+    Application* application = Application::getInstance();
+    float px = 0.0f;
+    float py = 0.0f;
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        director->end();
+        if (application)
+            application->terminate();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT)
+        {
+            toOutputPixels(event.button.x, event.button.y, px, py);
+            mouseDown_ = true;
+            director->injectTouchBegan(director->convertFramePointToWorld(px, py));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_)
+        {
+            toOutputPixels(event.motion.x, event.motion.y, px, py);
+            director->injectTouchMoved(director->convertFramePointToWorld(px, py));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && mouseDown_)
+        {
+            toOutputPixels(event.button.x, event.button.y, px, py);
+            mouseDown_ = false;
+            director->injectTouchEnded(director->convertFramePointToWorld(px, py));
+        }
+        break;
+    case SDL_KEYDOWN:
+    {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
+        {
+            if (!event.key.repeat)
+                toggleFullscreen();
+        }
+        else if (key == SDLK_ESCAPE && !event.key.repeat)
+        {
+            director->injectKeyPressed(KeyCode::BACK);
+        }
+        break;
+    }
+    case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_ESCAPE)
+            director->injectKeyReleased(KeyCode::BACK);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            updateFrameSize();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            needsRedraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            if (mouseDown_)
+            {
+                mouseDown_ = false;
+                director->injectTouchCancelled();
+            }
+            if (application)
+                application->enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (application && application->isInBackground())
+                application->enterForeground();
+            needsRedraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            director->end();
+            if (application)
+                application->terminate();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int Window::pumpEvents(int timeoutMs)
+{
+    int handled = 0;
+    SDL_Event event;
+    if (timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) : SDL_PollEvent(&event))
+    {
+        handleEvent(event);
+        ++handled;
+        while (SDL_PollEvent(&event))
+        {
+            handleEvent(event);
+            ++handled;
+        }
+    }
+    return handled;
+}
+
+void Window::drawFrame(Scene* scene)
+{
+    const uint64_t change = Node::getChangeCount();
+    if (!needsRedraw_ && change == lastDrawnChange_ && !renderer_->hasPendingFrameWork())
+        return;
+    renderer_->drawFrame(scene);
+    lastDrawnChange_ = change;
+    needsRedraw_ = false;
+    ++presentedFrames_;
+}
+
+void Window::run()
+{
+    Director* director = Director::getInstance();
+    director->setFrameDrawer(this);
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t lastFrame = SDL_GetPerformanceCounter();
+    double nextFrame = static_cast<double>(lastFrame) / static_cast<double>(frequency);
+    while (!director->isEnding())
+    {
+        const double interval = director->isPaused() ? 0.1 : static_cast<double>(director->getAnimationInterval());
+        nextFrame += interval;
+        // Sleep in the event wait until the frame is due; input wakes us and is handled at once.
+        for (;;)
+        {
+            const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(frequency);
+            const double remaining = nextFrame - now;
+            if (remaining <= 0.0 || director->isEnding())
+            {
+                if (remaining < -interval)
+                    nextFrame = now; // fell behind: do not try to catch up with a burst of frames
+                break;
+            }
+            pumpEvents(std::max(1, static_cast<int>(remaining * 1000.0)));
+        }
+        if (director->isEnding())
+            break;
+        const uint64_t nowCounter = SDL_GetPerformanceCounter();
+        const float dt = std::min(
+            MAX_FRAME_DT, static_cast<float>(static_cast<double>(nowCounter - lastFrame) / static_cast<double>(frequency)));
+        lastFrame = nowCounter;
+        director->mainLoop(dt);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// The desktop window: an SDL window titled with the view name, portrait 9:16 at about 85 % of the
+// display's usable height, resizable and HiDPI-sharp (the renderer draws in output pixels), with
+// its Renderer. It turns SDL events into the director's input and the application's life cycle:
+//  - left mouse button = one finger (began / moved while held / ended), in output pixels → design
+//    units through the director;
+//  - Esc = the back key (KeyCode::BACK); F11 and Alt+Enter toggle desktop fullscreen;
+//  - minimised or hidden → Application::enterBackground(); restored or shown → enterForeground()
+//    (a touch in progress is cancelled first);
+//  - closed → Director::end() and Application::terminate().
+// After each resize the director's frame size follows the output size, so the design width
+// follows the aspect ratio. Main thread only; SDL video must not be in headless (dummy) use by a
+// headless Renderer at the same time.
+
+#include "engine/render/FrameDrawer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine
+{
+
+class Renderer;
+class Scene;
+
+class Window : public FrameDrawer
+{
+  public:
+    // Starts SDL video when needed and opens the window. nullptr (one log line) when there is no
+    // display or SDL cannot make the window or its renderer.
+    static std::unique_ptr<Window> create(const std::string& title);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    Renderer& getRenderer() const
+    {
+        return *renderer_;
+    }
+    SDL_Window* getSdlWindow() const
+    {
+        return window_;
+    }
+
+    // Runs frames until the director ends: each frame waits for input until its time is due (so an
+    // idle game sleeps instead of spinning), runs Director::mainLoop with the real elapsed time,
+    // and presents only when the scene changed since the last presented frame.
+    void run();
+    // Handles every pending event, waiting up to `timeoutMs` for the first one. Returns the
+    // number handled.
+    int pumpEvents(int timeoutMs);
+    // One SDL event (public so the frame loop and tests share the same path).
+    void handleEvent(const SDL_Event& event);
+
+    void toggleFullscreen();
+    bool isFullscreen() const;
+    // Copies the output size into the director's frame size and the renderer's design height.
+    void updateFrameSize();
+
+    // FrameDrawer: draws through the renderer, skipping frames identical to the last presented one.
+    void drawFrame(Scene* scene) override;
+    uint64_t getPresentedFrames() const
+    {
+        return presentedFrames_;
+    }
+    // The next frame is drawn even if nothing changed (after resize or expose).
+    void setNeedsRedraw()
+    {
+        needsRedraw_ = true;
+    }
+
+  private:
+    Window(SDL_Window* window, std::unique_ptr<Renderer> renderer, bool ownsVideo);
+    void toOutputPixels(int windowX, int windowY, float& pixelX, float& pixelY) const;
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool ownsVideo_ = false;
+    bool mouseDown_ = false;
+    bool needsRedraw_ = true;
+    uint64_t lastDrawnChange_ = 0;
+    uint64_t presentedFrames_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,306 @@
+#include "engine/io/KeyValueStore.h"
+
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace engine
+{
+
+namespace
+{
+
+constexpr const char* TAG = "STORE";
+constexpr const char* DATABASE_NAME = "settings.db";
+// Another process of the game (a second window) may hold the write lock for a moment.
+constexpr int BUSY_TIMEOUT_MS = 2000;
+
+// The value column is declared TEXT; a value holding a zero byte goes in as a BLOB so that no
+// SQLite text routine ever cuts it at that byte. Both read back byte for byte.
+int bindValue(sqlite3_stmt* statement, int index, const std::string& value)
+{
+    if (value.find('\0') != std::string::npos)
+        return sqlite3_bind_blob64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT);
+    return sqlite3_bind_text64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int bindKey(sqlite3_stmt* statement, int index, const std::string& key)
+{
+    return sqlite3_bind_text64(statement, index, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// atol's reading of a text, without its undefined behaviour on overflow.
+int parseInteger(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<int64_t>(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+struct KeyValueStore::Connection
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+
+    ~Connection()
+    {
+        sqlite3_finalize(select);
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        sqlite3_close_v2(db);
+    }
+
+    const char* error() const
+    {
+        return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    }
+
+    bool exec(const char* sql) const
+    {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    // A single-row, single-text pragma such as quick_check; "" when it fails.
+    std::string queryText(const char* sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        std::string result;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            result = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(statement);
+        return result;
+    }
+};
+
+KeyValueStore& KeyValueStore::getInstance()
+{
+    // Never destroyed, so that a write-out from a late exit path (the application's destroy hook)
+    // still finds it; committed data is on disk whatever happens to the connection at exit.
+    static KeyValueStore* instance = new KeyValueStore();
+    return *instance;
+}
+
+KeyValueStore::KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() = default;
+
+std::string KeyValueStore::getDatabasePath()
+{
+    return FileUtils::getInstance().getWritablePath() + DATABASE_NAME;
+}
+
+void KeyValueStore::reportProblem(const char* what, const char* detail)
+{
+    // One line per session at error level: a broken store would otherwise repeat itself on
+    // every read of every frame.
+    if (problemReported_)
+    {
+        ENGINE_LOG_DEBUG(TAG, "%s (%s): %s", what, openedPath_.c_str(), detail);
+        return;
+    }
+    problemReported_ = true;
+    ENGINE_LOG_ERROR(TAG, "%s (%s): %s; using defaults", what, openedPath_.c_str(), detail);
+}
+
+void KeyValueStore::close()
+{
+    connection_.reset();
+    openedPath_.clear();
+    openFailed_ = false;
+    problemReported_ = false;
+}
+
+KeyValueStore::Connection* KeyValueStore::connection()
+{
+    const std::string path = getDatabasePath();
+    if (path == openedPath_)
+        return openFailed_ ? nullptr : connection_.get();
+
+    close();
+    openedPath_ = path;
+    auto opened = std::make_unique<Connection>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &opened->db, flags, nullptr) != SQLITE_OK)
+    {
+        openFailed_ = true;
+        reportProblem("cannot open the settings database", opened->error());
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(opened->db, 1);
+    sqlite3_busy_timeout(opened->db, BUSY_TIMEOUT_MS);
+
+    // Check before anything could write: switching to WAL rewrites the file header, and a
+    // damaged file must be left exactly as it was found.
+    const std::string check = opened->queryText("PRAGMA quick_check");
+    if (check != "ok")
+    {
+        openFailed_ = true;
+        reportProblem("the settings database is unreadable or damaged",
+                      check.empty() ? opened->error() : check.c_str());
+        return nullptr;
+    }
+    // WAL may be refused (a file system without shared memory); the default journal is just as
+    // atomic, only slower, so that is not a failure.
+    opened->queryText("PRAGMA journal_mode=WAL");
+    if (!opened->exec("PRAGMA synchronous=FULL") ||
+        !opened->exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)") ||
+        sqlite3_prepare_v3(opened->db, "SELECT value FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                           &opened->select, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(opened->db, "INSERT OR REPLACE INTO kv(key, value) VALUES(?1, ?2)", -1,
+                           SQLITE_PREPARE_PERSISTENT, &opened->upsert, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(opened->db, "DELETE FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &opened->remove,
+                           nullptr) != SQLITE_OK)
+    {
+        openFailed_ = true;
+        reportProblem("cannot use the settings database", opened->error());
+        return nullptr;
+    }
+    connection_ = std::move(opened);
+    return connection_.get();
+}
+
+bool KeyValueStore::isUsable()
+{
+    return connection() != nullptr;
+}
+
+namespace
+{
+
+// Runs one prepared write statement to its end and resets it for the next use.
+bool stepWrite(sqlite3_stmt* statement)
+{
+    const int result = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return result == SQLITE_DONE;
+}
+
+} // namespace
+
+bool KeyValueStore::fetch(const std::string& key, std::string& value)
+{
+    Connection* db = connection();
+    if (db == nullptr)
+        return false;
+    bindKey(db->select, 1, key);
+    const int result = sqlite3_step(db->select);
+    if (result == SQLITE_ROW)
+    {
+        const void* bytes = sqlite3_column_blob(db->select, 0);
+        const int size = sqlite3_column_bytes(db->select, 0);
+        value.assign(bytes != nullptr ? static_cast<const char*>(bytes) : "", bytes != nullptr ? size_t(size) : 0);
+    }
+    else if (result != SQLITE_DONE)
+    {
+        reportProblem("cannot read a setting", db->error());
+    }
+    sqlite3_reset(db->select);
+    sqlite3_clear_bindings(db->select);
+    return result == SQLITE_ROW;
+}
+
+std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue)
+{
+    std::string value;
+    return fetch(key, value) ? value : defaultValue;
+}
+
+bool KeyValueStore::setStringForKey(const std::string& key, const std::string& value)
+{
+    return setStrings({{key, value}});
+}
+
+bool KeyValueStore::hasKey(const std::string& key)
+{
+    std::string value;
+    return fetch(key, value);
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue)
+{
+    std::string value;
+    return fetch(key, value) ? parseInteger(value) : defaultValue;
+}
+
+bool KeyValueStore::setIntegerForKey(const std::string& key, int value)
+{
+    return setStringForKey(key, std::to_string(value));
+}
+
+bool KeyValueStore::setStrings(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    Connection* db = connection();
+    if (db == nullptr)
+        return false;
+    if (entries.empty())
+        return true;
+    // IMMEDIATE takes the write lock up front, so a busy database fails here, before any row.
+    if (!db->exec("BEGIN IMMEDIATE"))
+    {
+        reportProblem("cannot write settings", db->error());
+        return false;
+    }
+    for (const auto& [key, value] : entries)
+    {
+        bindKey(db->upsert, 1, key);
+        bindValue(db->upsert, 2, value);
+        if (!stepWrite(db->upsert))
+        {
+            reportProblem("cannot write settings", db->error());
+            db->exec("ROLLBACK");
+            return false;
+        }
+    }
+    if (!db->exec("COMMIT"))
+    {
+        reportProblem("cannot write settings", db->error());
+        db->exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::deleteValueForKey(const std::string& key)
+{
+    Connection* db = connection();
+    if (db == nullptr)
+        return false;
+    bindKey(db->remove, 1, key);
+    if (!stepWrite(db->remove))
+    {
+        reportProblem("cannot remove a setting", db->error());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/runtime/Application.h"
+
+#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace engine
+{
+
+namespace
+{
+
+Application* g_instance = nullptr;
+
+bool isSafeWebLink(const std::string& url)
+{
+    std::string lower = url.substr(0, 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool web = lower.starts_with("http://") || lower.starts_with("https://");
+    // No control characters or blanks: the link reaches the browser as one plain argument.
+    const bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+    return web && clean && url.size() > 8;
+}
+
+} // namespace
+
+Application::Application()
+{
+    // The platform may make a new application object over an old one (an activity re-created):
+    // the newest is the live one.
+    if (g_instance != nullptr)
+        ENGINE_LOG_DEBUG("APP", "a new application object replaces the earlier one");
+    g_instance = this;
+}
+
+Application::~Application()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+Application* Application::getInstance()
+{
+    return g_instance;
+}
+
+void Application::applicationDidEnterBackground()
+{
+}
+
+void Application::applicationWillEnterForeground()
+{
+}
+
+void Application::applicationWillTerminate()
+{
+}
+
+bool Application::start()
+{
+    if (started_)
+        return startResult_;
+    started_ = true;
+    startResult_ = applicationDidFinishLaunching();
+    return startResult_;
+}
+
+void Application::enterBackground()
+{
+    if (inBackground_ || terminated_)
+        return;
+    inBackground_ = true;
+    applicationDidEnterBackground();
+    Director::getInstance()->pause();
+}
+
+void Application::enterForeground()
+{
+    if (!inBackground_ || terminated_)
+        return;
+    inBackground_ = false;
+    Director::getInstance()->resume();
+    applicationWillEnterForeground();
+}
+
+void Application::terminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    applicationWillTerminate();
+}
+
+bool Application::openURL(const std::string& url)
+{
+    if (!isSafeWebLink(url))
+    {
+        ENGINE_LOG_WARN("APP", "openURL: not an http(s) link, ignored");
+        return false;
+    }
+    lastOpenedURL_ = url;
+    if (Director::getInstance()->isHeadless())
+    {
+        ENGINE_LOG_INFO("APP", "openURL (headless, not opened): %s", url.c_str());
+        return true;
+    }
+    // Started directly, without a shell, so nothing in the link can become a command.
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+    {
+        ENGINE_LOG_WARN("APP", "openURL: xdg-open could not be started");
+        return false;
+    }
+    // Reaped on a side thread: some desktops' xdg-open waits for the browser, which must not
+    // freeze the frame loop.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,318 @@
+#include "engine/runtime/Director.h"
+
+#include "engine/actions/ActionManager.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/render/FrameDrawer.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/scene/TransitionFade.h"
+
+#include <algorithm>
+
+namespace engine
+{
+
+namespace
+{
+
+// A windowed frame that took longer than this (a dragged window, a debugger stop) advances the
+// game by this much only, so that actions do not jump to their end.
+constexpr float kLongestFrame = 0.25f;
+
+} // namespace
+
+Director* Director::getInstance()
+{
+    // Never destroyed: nodes released during static destruction still reach it.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()), actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>())
+{
+}
+
+void Director::setDesignResolutionSize(float width, float height)
+{
+    if (!(width > 0.0f && height > 0.0f))
+    {
+        ENGINE_LOG_ERROR("DIRECTOR", "design resolution %gx%g ignored", static_cast<double>(width),
+                         static_cast<double>(height));
+        return;
+    }
+    designSize_ = Size(width, height);
+    Node::markChanged();
+}
+
+void Director::setFrameSize(float pixelWidth, float pixelHeight)
+{
+    if (!(pixelWidth > 0.0f && pixelHeight > 0.0f))
+    {
+        ENGINE_LOG_ERROR("DIRECTOR", "frame size %gx%g ignored", static_cast<double>(pixelWidth),
+                         static_cast<double>(pixelHeight));
+        return;
+    }
+    frameSize_ = Size(pixelWidth, pixelHeight);
+    Node::markChanged();
+}
+
+Size Director::getVisibleSize() const
+{
+    // Fixed height: the whole design height shows, the width follows the output's shape.
+    return Size(designSize_.height * frameSize_.width / frameSize_.height, designSize_.height);
+}
+
+float Director::getContentScale() const
+{
+    return frameSize_.height / designSize_.height;
+}
+
+Vec2 Director::convertFramePointToWorld(float pixelX, float pixelY) const
+{
+    const float scale = getContentScale();
+    return Vec2(pixelX / scale, (frameSize_.height - pixelY) / scale);
+}
+
+void Director::setAnimationInterval(float seconds)
+{
+    if (!(seconds > 0.0f))
+    {
+        ENGINE_LOG_ERROR("DIRECTOR", "animation interval %g ignored", static_cast<double>(seconds));
+        return;
+    }
+    animationInterval_ = seconds;
+}
+
+uint64_t Director::getChangeCount()
+{
+    return Node::getChangeCount();
+}
+
+void Director::mainLoop(float dt)
+{
+    if (paused_)
+    {
+        AutoreleasePool::getInstance().clear();
+        return;
+    }
+    if (headless_)
+        dt = animationInterval_;
+    else
+        dt = std::clamp(dt, 0.0f, kLongestFrame);
+    deltaTime_ = dt;
+    gameTime_ += static_cast<double>(dt);
+    ++totalFrames_;
+
+    scheduler_->runMainThreadQueue();
+    if (nextScene_ != nullptr)
+        setNextScene();
+    actionManager_->update(dt);
+    scheduler_->update(dt);
+    if (frameDrawer_ != nullptr)
+        frameDrawer_->drawFrame(runningScene_);
+    AutoreleasePool::getInstance().clear();
+}
+
+void Director::pause()
+{
+    paused_ = true;
+}
+
+void Director::resume()
+{
+    if (!paused_)
+        return;
+    paused_ = false;
+    Node::markChanged();
+}
+
+void Director::end()
+{
+    ending_ = true;
+}
+
+void Director::runWithScene(Scene* scene)
+{
+    if (scene == nullptr)
+    {
+        ENGINE_LOG_ERROR("DIRECTOR", "runWithScene: null scene");
+        return;
+    }
+    if (runningScene_ != nullptr || nextScene_ != nullptr)
+    {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    runningScene_ = scene;
+    if (auto* transition = dynamic_cast<TransitionFade*>(scene))
+        transition->setOutScene(nullptr);
+    scene->onEnter();
+    if (dynamic_cast<TransitionFade*>(scene) == nullptr)
+    {
+        scene->onEnterTransitionDidFinish();
+        notifySceneChanged();
+    }
+    Node::markChanged();
+}
+
+void Director::notifySceneChanged()
+{
+    if (!sceneChangeObserver_ || runningScene_ == nullptr)
+        return;
+    // A copy: the observer may replace itself.
+    const std::function<void(Scene*)> observer = sceneChangeObserver_;
+    observer(runningScene_);
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (scene == nullptr)
+    {
+        ENGINE_LOG_ERROR("DIRECTOR", "replaceScene: null scene");
+        return;
+    }
+    if (scene == runningScene_ || scene == nextScene_)
+        return;
+    scene->retain();
+    if (nextScene_ != nullptr)
+    {
+        // Replaced before it ever ran: nothing of it must keep ticking.
+        nextScene_->cleanup();
+        nextScene_->release();
+    }
+    nextScene_ = scene;
+}
+
+bool Director::isInTransition() const
+{
+    return dynamic_cast<TransitionFade*>(runningScene_) != nullptr;
+}
+
+void Director::releaseScene(Scene* scene)
+{
+    if (scene == nullptr)
+        return;
+    if (scene->isRunning())
+        scene->onExit();
+    scene->cleanup();
+    scene->release();
+}
+
+void Director::setNextScene()
+{
+    Scene* next = nextScene_;
+    nextScene_ = nullptr;
+    Scene* old = runningScene_;
+    // The claimers of a touch in progress belong to the scene being left.
+    eventDispatcher_->dispatchTouchCancelled();
+
+    auto* transition = dynamic_cast<TransitionFade*>(next);
+    runningScene_ = next;
+    if (transition != nullptr)
+    {
+        // The transition keeps the old scene on screen and exits it when it ends.
+        transition->setOutScene(old);
+        if (old != nullptr)
+            old->release();
+        transition->onEnter();
+    }
+    else
+    {
+        releaseScene(old);
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+        notifySceneChanged();
+    }
+    Node::markChanged();
+}
+
+void Director::finishTransition(Scene* transition, Scene* scene)
+{
+    if (transition == nullptr || runningScene_ != transition || scene == nullptr)
+        return;
+    scene->retain();
+    runningScene_ = scene;
+    releaseScene(transition);
+    scene->onEnterTransitionDidFinish();
+    notifySceneChanged();
+    Node::markChanged();
+}
+
+void Director::injectTouchBegan(const Vec2& designPoint)
+{
+    if (paused_ || isInTransition())
+        return;
+    eventDispatcher_->dispatchTouchBegan(designPoint);
+}
+
+void Director::injectTouchMoved(const Vec2& designPoint)
+{
+    eventDispatcher_->dispatchTouchMoved(designPoint);
+}
+
+void Director::injectTouchEnded(const Vec2& designPoint)
+{
+    eventDispatcher_->dispatchTouchEnded(designPoint);
+}
+
+void Director::injectTouchCancelled()
+{
+    eventDispatcher_->dispatchTouchCancelled();
+}
+
+void Director::injectKeyPressed(int keyCode)
+{
+    if (paused_)
+        return;
+    eventDispatcher_->dispatchKey(keyCode, true);
+}
+
+void Director::injectKeyReleased(int keyCode)
+{
+    if (paused_)
+        return;
+    eventDispatcher_->dispatchKey(keyCode, false);
+}
+
+void Director::reset()
+{
+    sceneChangeObserver_ = nullptr;
+    eventDispatcher_->resetTouch();
+    Scene* next = nextScene_;
+    nextScene_ = nullptr;
+    if (next != nullptr)
+    {
+        next->cleanup();
+        next->release();
+    }
+    Scene* running = runningScene_;
+    runningScene_ = nullptr;
+    releaseScene(running);
+    AutoreleasePool::getInstance().clear();
+    // What is left belongs to objects held outside the scene graph.
+    actionManager_->removeAllActions();
+    scheduler_->unscheduleAll();
+    scheduler_->clearMainThreadQueue();
+    eventDispatcher_->removeAllEventListeners();
+    AutoreleasePool::getInstance().clear();
+
+    designSize_ = Size(DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT);
+    frameSize_ = Size(DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT);
+    animationInterval_ = DEFAULT_ANIMATION_INTERVAL;
+    headless_ = false;
+    paused_ = false;
+    ending_ = false;
+    gameTime_ = 0.0;
+    totalFrames_ = 0;
+    deltaTime_ = 0.0f;
+    frameDrawer_ = nullptr;
+    sceneChangeObserver_ = nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,207 @@
+#pragma once
+// The director: the running scene, scene changes, the design resolution, the frame loop and the
+// engine's per-frame services (scheduler, action manager, event dispatcher). One per process,
+// never destroyed. Main thread only.
+//
+// Resolution: design resolution 640 × 1136 with the fixed-height policy. The visible height is the
+// design height; the visible width follows the output's aspect ratio (1136 × w / h). The visible
+// origin is (0, 0) and the window size in design units equals the visible size.
+//
+// Frames: mainLoop(dt) runs, in order, the main-thread queue, a pending scene change, the actions,
+// the scheduler, drawing (through the FrameDrawer, if one is set) and the autorelease pool drain.
+// Headless, dt is always the frame interval, so game time is frames × interval exactly. While
+// paused (the application is in the background) mainLoop advances nothing; it only drains the pool.
+//
+// Scenes: runWithScene() with no running scene enters the scene at once; replaceScene() (and
+// runWithScene() with a scene already running) takes effect at the start of the next frame, so a
+// scene may replace itself from one of its own callbacks. The replaced scene exits, is cleaned up
+// and released.
+
+#include "engine/base/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace engine
+{
+
+class ActionManager;
+class EventDispatcher;
+class FrameDrawer;
+class Scene;
+class Scheduler;
+
+class Director
+{
+  public:
+    static constexpr float DEFAULT_DESIGN_WIDTH = 640.0f;
+    static constexpr float DEFAULT_DESIGN_HEIGHT = 1136.0f;
+    static constexpr float DEFAULT_ANIMATION_INTERVAL = 1.0f / 60.0f;
+
+    static Director* getInstance();
+
+    // --- resolution ---
+    // Fixed-height policy; non-positive sizes are ignored (one log line).
+    void setDesignResolutionSize(float width, float height);
+    const Size& getDesignResolutionSize() const
+    {
+        return designSize_;
+    }
+    // The output size in pixels (window, or headless surface). Non-positive sizes are ignored.
+    void setFrameSize(float pixelWidth, float pixelHeight);
+    const Size& getFrameSize() const
+    {
+        return frameSize_;
+    }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const
+    {
+        return Vec2::zero();
+    }
+    // The window in design units (equal to the visible size under fixed height).
+    Size getWinSize() const
+    {
+        return getVisibleSize();
+    }
+    // Output pixels per design unit.
+    float getContentScale() const;
+    // Converts an output pixel position (origin top left, y down, as windows report it) to world
+    // design units (origin bottom left, y up).
+    Vec2 convertFramePointToWorld(float pixelX, float pixelY) const;
+
+    // --- time ---
+    // Seconds per frame (1/60 by default); non-positive values are ignored.
+    void setAnimationInterval(float seconds);
+    float getAnimationInterval() const
+    {
+        return animationInterval_;
+    }
+    void setHeadless(bool headless)
+    {
+        headless_ = headless;
+    }
+    bool isHeadless() const
+    {
+        return headless_;
+    }
+    // Game time: seconds advanced by the frames run so far.
+    double getGameTime() const
+    {
+        return gameTime_;
+    }
+    uint64_t getTotalFrames() const
+    {
+        return totalFrames_;
+    }
+    // The dt of the frame being run (or of the last one).
+    float getDeltaTime() const
+    {
+        return deltaTime_;
+    }
+
+    // --- frame loop ---
+    // Runs one frame of dt seconds (headless: of the animation interval).
+    void mainLoop(float dt);
+    // Stops / restarts the frame loop (background / foreground).
+    void pause();
+    void resume();
+    bool isPaused() const
+    {
+        return paused_;
+    }
+    // Asks the application to end; the desktop loop leaves after the current frame.
+    void end();
+    bool isEnding() const
+    {
+        return ending_;
+    }
+    // The drawer used by mainLoop; not owned; nullptr draws nothing.
+    void setFrameDrawer(FrameDrawer* drawer)
+    {
+        frameDrawer_ = drawer;
+    }
+    FrameDrawer* getFrameDrawer() const
+    {
+        return frameDrawer_;
+    }
+
+    // --- scenes ---
+    Scene* getRunningScene() const
+    {
+        return runningScene_;
+    }
+    // The scene waiting to replace the running one at the next frame, or nullptr.
+    Scene* getNextScene() const
+    {
+        return nextScene_;
+    }
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    // Whether a transition scene is running (touches are blocked meanwhile).
+    bool isInTransition() const;
+    // Called each time a scene (never a transition) has become the running scene, after it
+    // entered; a trace or a script driver watches screens this way. Empty: nothing is called.
+    void setSceneChangeObserver(std::function<void(Scene*)> observer)
+    {
+        sceneChangeObserver_ = std::move(observer);
+    }
+    // Transition use: ends the transition `transition` (the running scene) by making `scene`,
+    // already entered by the transition, the running scene.
+    void finishTransition(Scene* transition, Scene* scene);
+
+    // --- services ---
+    Scheduler* getScheduler() const
+    {
+        return scheduler_.get();
+    }
+    ActionManager* getActionManager() const
+    {
+        return actionManager_.get();
+    }
+    EventDispatcher* getEventDispatcher() const
+    {
+        return eventDispatcher_.get();
+    }
+
+    // --- input (the one path of real and scripted input; world design units) ---
+    void injectTouchBegan(const Vec2& designPoint);
+    void injectTouchMoved(const Vec2& designPoint);
+    void injectTouchEnded(const Vec2& designPoint);
+    void injectTouchCancelled();
+    void injectKeyPressed(int keyCode);
+    void injectKeyReleased(int keyCode);
+
+    // A counter bumped by every change that can alter a frame (see Node::markChanged).
+    static uint64_t getChangeCount();
+
+    // Tests: exits and releases every scene, drops all actions, scheduled calls, listeners, queued
+    // functions, the scene-change observer and the touch in progress, drains the pool, and puts time, frames,
+    // resolution, interval, pause, end and headless back to their defaults.
+    void reset();
+
+  private:
+    Director();
+    void setNextScene();
+    void releaseScene(Scene* scene);
+    void notifySceneChanged();
+
+    Size designSize_{DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT};
+    Size frameSize_{DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT};
+    float animationInterval_ = DEFAULT_ANIMATION_INTERVAL;
+    bool headless_ = false;
+    bool paused_ = false;
+    bool ending_ = false;
+    double gameTime_ = 0.0;
+    uint64_t totalFrames_ = 0;
+    float deltaTime_ = 0.0f;
+    FrameDrawer* frameDrawer_ = nullptr;
+    Scene* runningScene_ = nullptr; // retained
+    Scene* nextScene_ = nullptr;    // retained
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
+    std::function<void(Scene*)> sceneChangeObserver_;
+};
+
+} // namespace engine

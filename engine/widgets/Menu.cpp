@@ -1,0 +1,191 @@
+#include "engine/widgets/Menu.h"
+
+#include "engine/runtime/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/widgets/MenuItem.h"
+#include "engine/events/Touch.h"
+
+#include <algorithm>
+
+namespace engine
+{
+
+Menu* Menu::create()
+{
+    return createWithArray({});
+}
+
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items)
+{
+    auto* menu = new Menu();
+    if (!menu->init())
+    {
+        delete menu;
+        return nullptr;
+    }
+    for (MenuItem* item : items)
+        if (item != nullptr)
+            menu->addChild(item);
+    menu->autorelease();
+    return menu;
+}
+
+bool Menu::init()
+{
+    return Node::init();
+}
+
+Menu::~Menu()
+{
+    if (listener_ != nullptr)
+    {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+        listener_->release();
+    }
+}
+
+void Menu::onEnter()
+{
+    Node::onEnter();
+    if (listener_ != nullptr)
+        return;
+    listener_ = EventListenerTouchOneByOne::create();
+    listener_->retain();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
+    listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
+    listener_->onTouchCancelled = [this](Touch* touch, Event*) { onTouchCancelled(touch); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+void Menu::onExit()
+{
+    // A menu leaving the scene lets go of its held item without activating it.
+    letGo(false);
+    if (listener_ != nullptr)
+    {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+        listener_->release();
+        listener_ = nullptr;
+    }
+    Node::onExit();
+}
+
+void Menu::removeChild(Node* child, bool cleanup)
+{
+    if (child != nullptr && child == selectedItem_)
+        selectedItem_ = nullptr;
+    Node::removeChild(child, cleanup);
+}
+
+void Menu::setEnabled(bool enabled)
+{
+    if (!enabled)
+        letGo(false);
+    enabled_ = enabled;
+}
+
+bool Menu::isShownInTree() const
+{
+    for (const Node* node = this; node != nullptr; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
+MenuItem* Menu::getItemForTouch(const Vec2& worldPoint) const
+{
+    const Vec2 local = convertToNodeSpace(worldPoint);
+    const auto& children = getChildren();
+    // Last drawn is on top.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        auto* item = dynamic_cast<MenuItem*>(*it);
+        if (item != nullptr && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local))
+            return item;
+    }
+    return nullptr;
+}
+
+bool Menu::onTouchBegan(Touch* touch)
+{
+    if (!enabled_ || selectedItem_ != nullptr || !isShownInTree())
+        return false;
+    MenuItem* item = getItemForTouch(touch->getLocation());
+    if (item == nullptr)
+        return false;
+    selectedItem_ = item;
+    item->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch)
+{
+    MenuItem* item = getItemForTouch(touch->getLocation());
+    if (item == selectedItem_)
+        return;
+    if (selectedItem_ != nullptr)
+        selectedItem_->unselected();
+    selectedItem_ = item;
+    if (selectedItem_ != nullptr)
+        selectedItem_->selected();
+}
+
+void Menu::onTouchEnded(Touch* touch)
+{
+    const bool onItem = selectedItem_ != nullptr && getItemForTouch(touch->getLocation()) == selectedItem_;
+    letGo(onItem);
+}
+
+void Menu::onTouchCancelled(Touch*)
+{
+    letGo(false);
+}
+
+void Menu::letGo(bool activate)
+{
+    MenuItem* item = selectedItem_;
+    selectedItem_ = nullptr;
+    if (item == nullptr)
+        return;
+    // The callback may remove the item or the whole menu.
+    RefPtr<MenuItem> keepItem(item);
+    RefPtr<Menu> keepMenu(this);
+    item->unselected();
+    if (activate)
+        item->activate();
+}
+
+void Menu::alignItemsVerticallyWithPadding(float padding)
+{
+    const auto& children = getChildren();
+    float height = -padding;
+    for (Node* child : children)
+        height += child->getContentSize().height * child->getScaleY() + padding;
+    float y = height / 2.0f;
+    for (Node* child : children)
+    {
+        const float h = child->getContentSize().height * child->getScaleY();
+        child->setPosition(0.0f, y - h / 2.0f);
+        y -= h + padding;
+    }
+}
+
+void Menu::alignItemsHorizontallyWithPadding(float padding)
+{
+    const auto& children = getChildren();
+    float width = -padding;
+    for (Node* child : children)
+        width += child->getContentSize().width * child->getScaleX() + padding;
+    float x = -width / 2.0f;
+    for (Node* child : children)
+    {
+        const float w = child->getContentSize().width * child->getScaleX();
+        child->setPosition(x + w / 2.0f, 0.0f);
+        x += w + padding;
+    }
+}
+
+} // namespace engine
