@@ -146,7 +146,7 @@ TEST(ScriptTest, BadLinesNameTheirLineAndTheWordAtFault)
         {"key", "missing values (key back)"},
         {"key home", "unknown key 'home'"},
         {"key back now", "too many values"},
-        {"background 1", "too many values (background)"},
+        {"background 1", "too many values, from '1' on (background)"},
         {"screenshot", "missing values (screenshot FILE)"},
         {"screenshot a b", "too many values, from 'b' on"},
         {"quit now", "too many values"},

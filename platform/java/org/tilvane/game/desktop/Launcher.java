@@ -28,7 +28,8 @@ public final class Launcher {
                     + " (give its folder with -Djava.library.path=DIR): " + e.getMessage());
             System.exit(1);
         }
-        // Back to the bytes the arguments came as: the VM decoded them with this charset.
+        // Back to the bytes the arguments came as: the VM decoded them with this charset. (Under a
+        // C locale it cannot decode bytes beyond ASCII at all: use a UTF-8 one for such paths.)
         Charset encoding = StandardCharsets.UTF_8;
         String fileNameEncoding = System.getProperty("sun.jnu.encoding");
         if (fileNameEncoding != null && Charset.isSupported(fileNameEncoding)) {
