@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,19 @@ namespace
 #if defined(TILVANE_LIBRARY)
 
 // The Java process is no sanitizer build: a sanitized library needs the runtimes loaded first.
-// The VM's own allocations are not ours to check for leaks, nor is its use of signals.
-std::vector<std::string> javaEnvironment()
+// The leak checker looks at our library, not at what the VM and the loader keep for the process's
+// life; it cannot walk the VM's thread-local storage, and the VM's signals are its own.
+std::vector<std::string> javaEnvironment(const std::string& scratch)
 {
 #if defined(TILVANE_SANITIZER_PRELOAD)
-    return {"LD_PRELOAD=" TILVANE_SANITIZER_PRELOAD, "ASAN_OPTIONS=detect_leaks=0:handle_segv=0",
-            "UBSAN_OPTIONS=print_stacktrace=1"};
+    const std::string suppressions = scratch + "/lsan.supp";
+    std::ofstream(suppressions) << "leak:libjvm.so\nleak:libjli.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so\n"
+                                   "leak:*tls_get_addr*\nleak:ld-linux-x86-64.so\nleak:libglib-2.0.so\n"
+                                   "leak:libfontconfig\n";
+    return {"LD_PRELOAD=" TILVANE_SANITIZER_PRELOAD, "ASAN_OPTIONS=detect_leaks=1:handle_segv=0",
+            "LSAN_OPTIONS=use_tls=0:suppressions=" + suppressions, "UBSAN_OPTIONS=print_stacktrace=1"};
 #else
+    (void)scratch;
     return {};
 #endif
 }
@@ -52,7 +59,7 @@ class LauncherTest : public ::testing::Test
                                       "-Djava.library.path=" + libraryPath,
                                       "org.tilvane.game.desktop.Launcher"};
         argv.insert(argv.end(), gameOptions.begin(), gameOptions.end());
-        std::vector<std::string> all = javaEnvironment();
+        std::vector<std::string> all = javaEnvironment(scratch);
         all.insert(all.end(), environment.begin(), environment.end());
         return processtest::run(argv, scratch, scratch, all);
     }
