@@ -6,6 +6,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
+#include "desktop/ScriptRunner.h"
 
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -21,7 +22,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -56,7 +59,8 @@ void limitFrames(uint64_t frames, const std::string& screenshot, engine::Rendere
         nullptr, 0.0f, engine::Scheduler::FOREVER, 0.0f, "desktop.frames");
 }
 
-int runHeadless(const desktop::Options& options, engine::Application& app)
+int runHeadless(const desktop::Options& options, engine::Application& app,
+                const std::vector<desktop::ScriptCommand>* script)
 {
     engine::Director* director = engine::Director::getInstance();
     director->setHeadless(true);
@@ -76,7 +80,13 @@ int runHeadless(const desktop::Options& options, engine::Application& app)
                                static_cast<float>(engine::Renderer::HEADLESS_HEIGHT));
     }
     bool shotOk = options.screenshot.empty();
-    limitFrames(options.frames.value_or(DEFAULT_HEADLESS_FRAMES), options.screenshot, renderer.get(), &shotOk);
+    // A script without --frames ends the run itself, after its last line.
+    if (script == nullptr || options.frames)
+        limitFrames(options.frames.value_or(DEFAULT_HEADLESS_FRAMES), options.screenshot, renderer.get(), &shotOk);
+    std::unique_ptr<desktop::ScriptRunner> runner;
+    if (script != nullptr)
+        runner = std::make_unique<desktop::ScriptRunner>(*script, desktop::makeGameHooks(app, renderer.get()),
+                                                         !options.frames.has_value());
     if (!app.start())
     {
         ENGINE_LOG_ERROR("APP", "the application did not start");
@@ -85,7 +95,18 @@ int runHeadless(const desktop::Options& options, engine::Application& app)
     }
     // The virtual clock: one frame interval per frame, no waiting.
     while (!director->isEnding())
+    {
+        // Input comes between frames, as a window's events do; the script goes on in the background.
+        if (runner)
+            runner->beforeFrame();
+        if (director->isEnding())
+            break;
         director->mainLoop(director->getAnimationInterval());
+    }
+    if (runner && !options.frames && !options.screenshot.empty())
+        shotOk = renderer && renderer->saveScreenshot(options.screenshot);
+    const size_t scriptShotsFailed = runner ? runner->getFailedScreenshots().size() : 0;
+    runner.reset();
     ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time)",
                      static_cast<unsigned long long>(director->getTotalFrames()), director->getGameTime());
     app.terminate();
@@ -94,6 +115,11 @@ int runHeadless(const desktop::Options& options, engine::Application& app)
     if (!shotOk)
     {
         std::fprintf(stderr, "tilvane: could not save the screenshot %s\n", options.screenshot.c_str());
+        return 1;
+    }
+    if (scriptShotsFailed > 0)
+    {
+        std::fprintf(stderr, "tilvane: the script could not save %zu screenshot(s)\n", scriptShotsFailed);
         return 1;
     }
     return 0;
@@ -157,6 +183,24 @@ int runGame(int argc, char** argv)
         return 0;
     }
 
+    // The whole script is read first: a line that does not parse stops the run before it starts.
+    std::optional<std::vector<desktop::ScriptCommand>> script;
+    if (!options.script.empty())
+    {
+        if (!options.headless)
+        {
+            std::fprintf(stderr, "tilvane: --script needs --headless\n");
+            return 2;
+        }
+        desktop::ScriptError scriptError;
+        script.emplace();
+        if (!desktop::loadScript(options.script, *script, scriptError))
+        {
+            std::fprintf(stderr, "tilvane: %s\n", desktop::describeScriptError(options.script, scriptError).c_str());
+            return 2;
+        }
+    }
+
     engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     if (options.seed)
         engine::random::setSeed(*options.seed);
@@ -193,7 +237,8 @@ int runGame(int argc, char** argv)
         app = std::make_unique<desktop::GalleryApplication>();
     else
         app = std::make_unique<DemoApplication>();
-    const int status = options.headless ? runHeadless(options, *app) : runWindowed(options, *app);
+    const int status =
+        options.headless ? runHeadless(options, *app, script ? &*script : nullptr) : runWindowed(options, *app);
     SDL_Quit();
     return status;
 }

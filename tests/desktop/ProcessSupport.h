@@ -20,6 +20,7 @@ namespace processtest
 struct Result
 {
     int status = -1; // exit status, or -1 when the process did not start or did not exit normally
+    int signal = 0;  // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };
@@ -71,6 +72,7 @@ inline Result run(const std::vector<std::string>& argv, const std::string& scrat
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = slurp(outPath);
