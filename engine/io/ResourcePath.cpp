@@ -42,6 +42,18 @@ std::string withSlash(std::string folder)
     return folder;
 }
 
+std::string resourceRootBeside(const std::filesystem::path& folder)
+{
+    const std::filesystem::path buildTree = folder / "resources";
+    const std::filesystem::path installed = folder.parent_path() / "share" / "tilvane";
+    std::error_code error;
+    if (std::filesystem::is_directory(buildTree, error))
+        return withSlash(buildTree.string());
+    if (std::filesystem::is_directory(installed, error))
+        return withSlash(installed.string());
+    return withSlash(buildTree.string());
+}
+
 } // namespace
 
 std::string resolveResourcePath(const std::string& name)
@@ -56,27 +68,12 @@ std::string resolveResourcePath(const std::string& name)
     return name; // relative to the working directory, or missing (the loader logs it)
 }
 
-std::string resourceRootBeside(const std::string& moduleFolder)
-{
-    std::filesystem::path folder(moduleFolder);
-    if (!folder.has_filename() && folder.has_parent_path())
-        folder = folder.parent_path(); // "bin/" is "bin"
-    const std::filesystem::path buildTree = folder / "resources";
-    const std::filesystem::path installed = folder.parent_path() / "share" / "tilvane";
-    std::error_code error;
-    if (std::filesystem::is_directory(buildTree, error))
-        return withSlash(buildTree.string());
-    if (std::filesystem::is_directory(installed, error))
-        return withSlash(installed.string());
-    return withSlash(buildTree.string());
-}
-
 std::string findResourceRoot()
 {
     const std::filesystem::path folder = moduleFolder();
     if (folder.empty())
         return "resources/"; // no /proc: relative to the working directory
-    return resourceRootBeside(folder.string());
+    return resourceRootBeside(folder);
 }
 
 } // namespace engine

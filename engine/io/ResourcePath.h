@@ -13,12 +13,10 @@ namespace engine
 std::string resolveResourcePath(const std::string& name);
 
 // The game's resource folder, found from where the code runs from: the executable, or the shared
-// library Java loaded (not the java executable). Beside it in a build tree (build/resources/), or
-// installed as <prefix>/share/tilvane/ for <prefix>/bin/tilvane or <prefix>/lib/libtilvane.so.
-// The first of the two that exists, else the build tree's; always ends in '/'.
+// library Java loaded (not the java executable), symbolic links followed: "resources/" beside it
+// (the build tree: build/tilvane, build/libtilvane.so), else "../share/tilvane/" from it (installed
+// as <prefix>/bin/tilvane), whichever exists first; the build tree's when neither does. Always
+// ends in '/'.
 std::string findResourceRoot();
-
-// The rule of findResourceRoot() for a program or library in `moduleFolder`.
-std::string resourceRootBeside(const std::string& moduleFolder);
 
 } // namespace engine

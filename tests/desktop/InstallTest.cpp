@@ -75,6 +75,14 @@ TEST_F(InstallTest, TheInstalledGameRunsFromAnotherFolderWithItsOwnResources)
     EXPECT_EQ(installed.err.find("[warning]"), std::string::npos) << installed.err;
     EXPECT_EQ(installed.err.find("[error]"), std::string::npos) << installed.err;
 
+    // Started through a link from elsewhere (a bin folder on the PATH), it still finds its own.
+    std::filesystem::create_symlink(exe, elsewhere + "/tilvane");
+    const processtest::Result linked = processtest::run(
+        {elsewhere + "/tilvane", "--headless", "--frames", "2", "--verbose", "--data-dir", scratch + "/data"}, scratch,
+        elsewhere);
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_NE(linked.err.find("resources from " + prefix + "/share/tilvane/"), std::string::npos) << linked.err;
+
     const std::string builtShot = scratch + "/built.png";
     const processtest::Result built = processtest::run({TILVANE_EXE, "--gallery", "--headless", "--frames", "3",
                                                         "--data-dir", scratch + "/data", "--screenshot", builtShot},
