@@ -68,8 +68,19 @@ void ScriptRunner::beforeFrame()
         ++next_;
         stage_ = 0;
     }
-    if (quitAtEnd_ && !stopped_)
+    if (stopped_)
+        return;
+    if (quitAtEnd_)
+    {
         quit();
+    }
+    else if (engine::Director::getInstance()->isPaused())
+    {
+        // Nothing brings a headless game back from the background but a script, and its frames
+        // no longer count: the run would never reach its --frames.
+        ENGINE_LOG_WARN("SCRIPT", "the script ended with the game in the background: quitting");
+        quit();
+    }
 }
 
 void ScriptRunner::quit()

@@ -58,7 +58,8 @@ class ScriptRunner
     };
 
     // `quitAtEnd`: past the last command the runner quits (hooks.quit) by itself, as a run
-    // without --frames does; otherwise the run goes on.
+    // without --frames does; otherwise the run goes on, unless the script left the game in the
+    // background (the director paused), where the run could never end: then it quits too.
     ScriptRunner(std::vector<ScriptCommand> commands, Hooks hooks, bool quitAtEnd = true);
 
     // Runs what is due before the next frame (see above). Does nothing once finished.

@@ -160,6 +160,15 @@ TEST_F(ScriptRunnerTest, PastTheLastLineTheRunQuitsUnlessToldToGoOn)
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(goingOn.isFinished());
 
+    // Left in the background, frames no longer count: going on would never end the run.
+    ScriptRunner::Hooks pausing;
+    pausing.background = [] { director()->pause(); };
+    pausing.quit = [&] { ++quits; };
+    ScriptRunner background(parse("background\n"), pausing, false);
+    background.beforeFrame();
+    EXPECT_EQ(quits, 2);
+    director()->resume();
+
     ScriptRunner empty(parse("# nothing\n"), {}); // an empty script ends the run before a frame
     empty.beforeFrame();
     EXPECT_TRUE(director()->isEnding());
