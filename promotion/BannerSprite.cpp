@@ -41,8 +41,7 @@ bool BannerSprite::init()
     touchListener_->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
         return onTouchBegan(touch, event);
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_,
-                                                                                                  this);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
     return true;
 }
 
@@ -82,8 +81,7 @@ void BannerSprite::setBannerPos(BannerPOS position)
     picture_->setAnchorPoint(engine::Vec2(p.anchorX, p.anchorY));
 }
 
-void BannerSprite::setBannerInfo(const std::string& image, const std::string& link, LinkType type,
-                                 BannerPOS position)
+void BannerSprite::setBannerInfo(const std::string& image, const std::string& link, LinkType type, BannerPOS position)
 {
     setImageName(image);
     link_ = link;

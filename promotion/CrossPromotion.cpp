@@ -1,11 +1,5 @@
 #include "promotion/CrossPromotion.h"
 
-#include "promotion/CrossPromotionData.h"
-#include "promotion/DownloadImageManager.h"
-#include "promotion/GameListInfo.h"
-#include "promotion/JSONFieldConstant.h"
-#include "promotion/NetworkManager.h"
-
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
@@ -15,6 +9,11 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Button.h"
+#include "promotion/CrossPromotionData.h"
+#include "promotion/DownloadImageManager.h"
+#include "promotion/GameListInfo.h"
+#include "promotion/JSONFieldConstant.h"
+#include "promotion/NetworkManager.h"
 
 #include <rapidjson/document.h>
 
@@ -122,8 +121,8 @@ void CrossPromotion::onTap(GameInfo game, engine::Size size)
         application->openURL(game.defaultLinkShare);
     CrossPromotionData* data = CrossPromotionData::getInstance();
     data->setGameClicked(static_cast<int>(game.id));
-    NetworkManager::getInstance()->trackingClickCrossPromotion(data->getCurrentCampaignId(),
-                                                               static_cast<int>(game.id), nullptr);
+    NetworkManager::getInstance()->trackingClickCrossPromotion(data->getCurrentCampaignId(), static_cast<int>(game.id),
+                                                               nullptr);
     registerButtonAfterCheckAndReloadFromSV(nullptr, size);
 }
 
@@ -155,8 +154,8 @@ engine::Sprite* CrossPromotion::createPromotionSlot()
             if (!iconShown)
                 return;
             held->setVisible(true);
-            held->runAction(engine::RepeatForever::create(engine::Sequence::create(
-                engine::ScaleTo::create(0.3f, 1.03f), engine::ScaleTo::create(0.4f, 0.93f))));
+            held->runAction(engine::RepeatForever::create(
+                engine::Sequence::create(engine::ScaleTo::create(0.3f, 1.03f), engine::ScaleTo::create(0.4f, 0.93f))));
         },
         engine::Size(SLOT_ICON_SIZE, SLOT_ICON_SIZE));
     return holder;

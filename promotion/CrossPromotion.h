@@ -13,9 +13,8 @@
 // createPromotionSlot() builds the main menu's promotion slot as one node for the menu to add.
 // Main thread only (service replies and icon downloads arrive there).
 
-#include "promotion/GameInfo.h"
-
 #include "engine/base/Types.h"
+#include "promotion/GameInfo.h"
 
 #include <functional>
 

@@ -1,10 +1,9 @@
 #include "promotion/CrossPromotionData.h"
 
-#include "promotion/LocalConfigManager.h"
-#include "promotion/ValueJSON.h"
-
 #include "engine/base/Value.h"
 #include "engine/io/FileUtils.h"
+#include "promotion/LocalConfigManager.h"
+#include "promotion/ValueJSON.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <algorithm>

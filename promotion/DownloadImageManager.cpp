@@ -1,7 +1,5 @@
 #include "promotion/DownloadImageManager.h"
 
-#include "promotion/CrossPromotionData.h"
-
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/network/HttpClient.h"
@@ -13,6 +11,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
+#include "promotion/CrossPromotionData.h"
 
 #include <utility>
 

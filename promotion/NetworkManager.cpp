@@ -1,12 +1,11 @@
 #include "promotion/NetworkManager.h"
 
-#include "promotion/Helper4StringSDK.h"
-#include "promotion/JSONFieldConstant.h"
-#include "promotion/LocalConfigManager.h"
-
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "promotion/Helper4StringSDK.h"
+#include "promotion/JSONFieldConstant.h"
+#include "promotion/LocalConfigManager.h"
 
 #include <rapidjson/document.h>
 
@@ -39,14 +38,15 @@ bool isPrintable(const std::string& text)
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-void appendParameter(std::string& text, const std::string& parameter, char firstSeparator)
+// `firstSeparator` goes before the first parameter of an empty text: "" for a body, "?" for a
+// query; later parameters follow an "&".
+void appendParameter(std::string& text, const std::string& parameter, const char* firstSeparator)
 {
-    text += text.empty() ? firstSeparator : '&';
+    text += text.empty() ? firstSeparator : "&";
     text += parameter;
 }
 
-// The body's common parameters; for a GET the first separator is "?".
-void addCommonParameters(std::string& text, bool withToken, char firstSeparator)
+void addCommonParameters(std::string& text, bool withToken, const char* firstSeparator)
 {
     LocalConfigManager* config = LocalConfigManager::getInstance();
     const std::string token = config->getGameToken();
@@ -104,18 +104,18 @@ engine::HttpRequest* NetworkManager::makeRequest(const std::string& url, const s
     if (!session_.empty())
         request->setHeaders({"Cookie:" + session_});
     request->setTag(url);
-    request->setResponseCallback([onSuccess = std::move(onSuccess), onFail = std::move(onFail),
-                                  onFailOther = std::move(onFailOther)](engine::HttpClient*,
-                                                                        engine::HttpResponse* response) {
-        NetworkManager::getInstance()->onHttpRequestCompleted(response, onSuccess, onFail, onFailOther);
-    });
+    request->setResponseCallback(
+        [onSuccess = std::move(onSuccess), onFail = std::move(onFail),
+         onFailOther = std::move(onFailOther)](engine::HttpClient*, engine::HttpResponse* response) {
+            NetworkManager::getInstance()->onHttpRequestCompleted(response, onSuccess, onFail, onFailOther);
+        });
     return request;
 }
 
 void NetworkManager::post(const std::string& url, std::string& body, SuccessCallback onSuccess, FailCallback onFail,
                           FailCallback onFailOther, float /*timeout*/, bool withToken)
 {
-    addCommonParameters(body, withToken, '&');
+    addCommonParameters(body, withToken, "");
     enqueue(makeRequest(url, body, true, std::move(onSuccess), std::move(onFail), std::move(onFailOther)));
 }
 
@@ -128,7 +128,7 @@ void NetworkManager::post(const std::string& url, std::string& body, Callback ca
 void NetworkManager::get(const std::string& url, std::string& query, SuccessCallback onSuccess, FailCallback onFail,
                          FailCallback onFailOther, float /*timeout*/, bool withToken)
 {
-    addCommonParameters(query, withToken, '?');
+    addCommonParameters(query, withToken, "?");
     enqueue(makeRequest(url, query, false, std::move(onSuccess), std::move(onFail), std::move(onFailOther)));
 }
 

@@ -21,9 +21,8 @@
 //
 // A singleton created on first use and never destroyed. Main thread only (replies arrive there).
 
-#include "promotion/PromotionSettings.h"
-
 #include "engine/base/Ref.h"
+#include "promotion/PromotionSettings.h"
 
 #include <rapidjson/fwd.h>
 

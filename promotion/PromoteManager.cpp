@@ -1,13 +1,12 @@
 #include "promotion/PromoteManager.h"
 
-#include "promotion/BannerSprite.h"
-#include "promotion/PromotionSettings.h"
-
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "platform/GAManager.h"
+#include "promotion/BannerSprite.h"
+#include "promotion/PromotionSettings.h"
 
 #include <iterator>
 #include <vector>

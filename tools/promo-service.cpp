@@ -7,7 +7,7 @@
 //   build/tilvane --service-url http://127.0.0.1:8765/web-service
 //
 // Once listening it prints "PORT <n>" on a line of its own (the port chosen when --port is 0 or
-// absent). SIGTERM or SIGINT stops it.
+// absent). SIGTERM or SIGINT ends it at once.
 //
 // The catalogue file is read again for every request, so it can be edited while the service runs:
 //   { "game_token": "...",   optional; when set, requests carrying another token get result 3
@@ -42,7 +42,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -68,8 +67,6 @@ namespace
 constexpr const char* HOST = "127.0.0.1";
 constexpr size_t HUGE_BYTES = 64u * 1024u * 1024u;
 constexpr auto LONGEST_HANG = std::chrono::minutes(10);
-
-std::atomic<bool> stopping{false};
 
 struct Options
 {
@@ -178,7 +175,7 @@ class Service
     static void hang()
     {
         const auto until = std::chrono::steady_clock::now() + LONGEST_HANG;
-        while (!stopping.load() && std::chrono::steady_clock::now() < until)
+        while (std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
@@ -498,19 +495,17 @@ int main(int argc, char** argv)
     }
     service.setPort(port);
 
-    std::thread waiter([&server, signals] {
+    // Stopping is immediate: the log is written line by line and nothing else is kept, while a
+    // graceful stop would wait for idle keep-alive connections to time out.
+    std::thread waiter([signals] {
         int received = 0;
         sigwait(&signals, &received);
-        stopping.store(true);
-        server.stop();
+        std::_Exit(0);
     });
+    waiter.detach();
     std::printf("PORT %d\n", port);
     std::fflush(stdout);
-    const bool listened = server.listen_after_bind();
-    if (!stopping.exchange(true))
-        kill(getpid(), SIGTERM); // the listener failed on its own: wake the waiter
-    waiter.join();
-    if (!listened)
-        std::fprintf(stderr, "tilvane-promo-service: the listener stopped\n");
-    return 0;
+    server.listen_after_bind();
+    std::fprintf(stderr, "tilvane-promo-service: the listener stopped\n");
+    return 1;
 }

@@ -80,13 +80,15 @@ void HttpClient::setTimeouts(long connectMs, long totalMs)
     totalTimeoutMs_ = std::max(1L, totalMs);
 }
 
-size_t HttpClient::getInFlightCount() const
+size_t HttpClient::getInFlightCount()
 {
+    checkDirectorReset();
     return pending_.size();
 }
 
-bool HttpClient::isInFlight(const HttpRequest* request) const
+bool HttpClient::isInFlight(const HttpRequest* request)
 {
+    checkDirectorReset();
     return std::any_of(pending_.begin(), pending_.end(),
                        [request](const auto& entry) { return entry.second.get() == request; });
 }

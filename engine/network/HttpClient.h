@@ -79,9 +79,10 @@ class HttpClient
         return totalTimeoutMs_;
     }
 
-    // Requests sent whose reply has not run yet (0 when idle).
-    size_t getInFlightCount() const;
-    bool isInFlight(const HttpRequest* request) const;
+    // Requests sent whose reply has not run yet (0 when idle; requests dropped by a director
+    // reset no longer count).
+    size_t getInFlightCount();
+    bool isInFlight(const HttpRequest* request);
 
     // Called on the main thread for every reply, just before the request's own callback (a trace
     // records each finished request this way). One observer at a time; empty removes it.

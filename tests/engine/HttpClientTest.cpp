@@ -1,7 +1,8 @@
+#include "engine/network/HttpClient.h"
+
 #include "EngineTestSupport.h"
 #include "tests/support/PromoService.h"
 
-#include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
@@ -224,8 +225,8 @@ TEST_F(HttpClientTest, RedirectsToTheWebAreFollowedAndTheFinalReplyDescribed)
     EXPECT_TRUE(replies[0].succeed);
     EXPECT_EQ(replies[0].status, 201);
     EXPECT_EQ(replies[0].body, "status 201");
-    EXPECT_EQ(replies[0].header.find("302"), std::string::npos) << "only the final reply's lines: "
-                                                                 << replies[0].header;
+    EXPECT_EQ(replies[0].header.find("302"), std::string::npos)
+        << "only the final reply's lines: " << replies[0].header;
 }
 
 TEST_F(HttpClientTest, RepliesRunInTheOrderTransfersEnd)

@@ -3,20 +3,19 @@
 // of 127.0.0.1 for the lifetime of the object, stopped (SIGTERM, then waited for) when it goes.
 // The binary's path comes from TILVANE_PROMO_SERVICE, set by tests/CMakeLists.txt.
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
