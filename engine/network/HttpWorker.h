@@ -7,7 +7,6 @@
 // function, called on the worker thread. Cancelled jobs and jobs still running at stop() are not
 // reported.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
