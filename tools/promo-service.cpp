@@ -2,9 +2,9 @@
 // catalogue kept in a JSON file, serves icon pictures, and offers a few diagnostic routes, all on
 // 127.0.0.1 only. For tests (which start it on a free port) and for trying the game by hand:
 //
-//   tilvane-promo-service --catalogue tools/promo-catalogue.json [--port 8765] [--icons DIR]
+//   tilvane-promo-service --catalogue tools/promo-catalogue.json --icons build/resources --port 8765
 //                         [--log FILE]
-//   build/tilvane --service-url http://127.0.0.1:8765/web-service
+//   build/tilvane              (the game's default service is http://127.0.0.1:8765/web-service)
 //
 // Once listening it prints "PORT <n>" on a line of its own (the port chosen when --port is 0 or
 // absent). SIGTERM or SIGINT ends it at once.
