@@ -209,8 +209,8 @@ void Director::setNextScene()
     Scene* next = nextScene_;
     nextScene_ = nullptr;
     Scene* old = runningScene_;
-    // The claimers of a touch in progress belong to the scene being left.
-    eventDispatcher_->dispatchTouchCancelled();
+    // The claimers of touches in progress belong to the scene being left.
+    eventDispatcher_->dispatchAllTouchesCancelled();
 
     auto* transition = dynamic_cast<TransitionFade*>(next);
     runningScene_ = next;
@@ -244,26 +244,31 @@ void Director::finishTransition(Scene* transition, Scene* scene)
     Node::markChanged();
 }
 
-void Director::injectTouchBegan(const Vec2& designPoint)
+void Director::injectTouchBegan(const Vec2& designPoint, int finger)
 {
     if (paused_ || isInTransition())
         return;
-    eventDispatcher_->dispatchTouchBegan(designPoint);
+    eventDispatcher_->dispatchTouchBegan(designPoint, finger);
 }
 
-void Director::injectTouchMoved(const Vec2& designPoint)
+void Director::injectTouchMoved(const Vec2& designPoint, int finger)
 {
-    eventDispatcher_->dispatchTouchMoved(designPoint);
+    eventDispatcher_->dispatchTouchMoved(designPoint, finger);
 }
 
-void Director::injectTouchEnded(const Vec2& designPoint)
+void Director::injectTouchEnded(const Vec2& designPoint, int finger)
 {
-    eventDispatcher_->dispatchTouchEnded(designPoint);
+    eventDispatcher_->dispatchTouchEnded(designPoint, finger);
 }
 
-void Director::injectTouchCancelled()
+void Director::injectTouchCancelled(int finger)
 {
-    eventDispatcher_->dispatchTouchCancelled();
+    eventDispatcher_->dispatchTouchCancelled(finger);
+}
+
+void Director::injectAllTouchesCancelled()
+{
+    eventDispatcher_->dispatchAllTouchesCancelled();
 }
 
 void Director::injectKeyPressed(int keyCode)
@@ -283,7 +288,7 @@ void Director::injectKeyReleased(int keyCode)
 void Director::reset()
 {
     sceneChangeObserver_ = nullptr;
-    eventDispatcher_->resetTouch();
+    eventDispatcher_->resetTouches();
     Scene* next = nextScene_;
     nextScene_ = nullptr;
     if (next != nullptr)

@@ -165,10 +165,15 @@ class Director
     }
 
     // --- input (the one path of real and scripted input; world design units) ---
-    void injectTouchBegan(const Vec2& designPoint);
-    void injectTouchMoved(const Vec2& designPoint);
-    void injectTouchEnded(const Vec2& designPoint);
-    void injectTouchCancelled();
+    // `finger` tells simultaneous touches apart: the mouse and the first finger are 0, a second
+    // finger 1, and so on (see EventDispatcher.h). A began is dropped while paused or during a
+    // transition; moved, ended and cancelled of a finger that is not down do nothing.
+    void injectTouchBegan(const Vec2& designPoint, int finger = 0);
+    void injectTouchMoved(const Vec2& designPoint, int finger = 0);
+    void injectTouchEnded(const Vec2& designPoint, int finger = 0);
+    void injectTouchCancelled(int finger = 0);
+    // Every touch in progress is cancelled (the window lost its input, the app goes away).
+    void injectAllTouchesCancelled();
     void injectKeyPressed(int keyCode);
     void injectKeyReleased(int keyCode);
 
@@ -176,7 +181,7 @@ class Director
     static uint64_t getChangeCount();
 
     // Tests: exits and releases every scene, drops all actions, scheduled calls, listeners, queued
-    // functions, the scene-change observer and the touch in progress, drains the pool, and puts time, frames,
+    // functions, the scene-change observer and the touches in progress, drains the pool, and puts time, frames,
     // resolution, interval, pause, end and headless back to their defaults.
     void reset();
 
