@@ -122,6 +122,9 @@ void Director::mainLoop(float dt)
 
 void Director::pause()
 {
+    // A finger down when the app leaves may never come up: the listener holding it would stay busy.
+    if (!paused_)
+        eventDispatcher_->dispatchAllTouchesCancelled();
     paused_ = true;
 }
 

@@ -109,7 +109,8 @@ class Director
     // --- frame loop ---
     // Runs one frame of dt seconds (headless: of the animation interval).
     void mainLoop(float dt);
-    // Stops / restarts the frame loop (background / foreground).
+    // Stops / restarts the frame loop (background / foreground). Pausing cancels every touch in
+    // progress.
     void pause();
     void resume();
     bool isPaused() const

@@ -267,6 +267,19 @@ TEST_F(FingersTest, AListenerHoldingATouchIsNotAskedAboutAnotherButStaysInTheWay
     EXPECT_EQ(log, (Log{"fixed began 0"}));
 }
 
+TEST_F(FingersTest, GoingToTheBackgroundCancelsEveryTouch)
+{
+    director()->injectTouchBegan(Vec2(50.0f, 50.0f), 0);
+    director()->injectTouchBegan(Vec2(150.0f, 50.0f), 1);
+    director()->pause();
+    director()->injectTouchBegan(Vec2(50.0f, 50.0f), 2); // paused: dropped
+    director()->resume();
+    director()->injectTouchEnded(Vec2(50.0f, 50.0f), 0);
+    EXPECT_EQ(log,
+              (Log{"above declined 0", "below began 0", "above began 1", "below cancelled 0", "above cancelled 1"}));
+    EXPECT_FALSE(director()->getEventDispatcher()->isTouchActive());
+}
+
 TEST_F(FingersTest, CallbacksMayEndOrBeginTouchesMidDispatch)
 {
     // Finger 0's end begins finger 0 again (a tap that starts a new press); finger 1's began
