@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +30,9 @@ class PromoService
     // `icons`: the icon folder ("" for the catalogue's folder).
     explicit PromoService(const std::string& catalogue, const std::string& log = "", const std::string& icons = "")
     {
+        // The client must reach the service directly, whatever proxy the environment names.
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         std::vector<std::string> args = {TILVANE_PROMO_SERVICE, "--catalogue", catalogue};
         if (!log.empty())
             args.insert(args.end(), {"--log", log});
