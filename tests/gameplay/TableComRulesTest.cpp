@@ -256,7 +256,7 @@ TEST_F(TableComRulesTest, NoBlockLeftThatFitsEndsTheMoves)
     EXPECT_EQ(events, (std::vector<std::string>{"score 1", "placed", "out of moves"}));
     EXPECT_EQ(bar2->getRenderer()->getOpacity(), 100);
     EXPECT_EQ(bar3->getRenderer()->getOpacity(), 100);
-    for (BlockCom* block : table->getBlocks())
+    for (const engine::RefPtr<BlockCom>& block : table->getBlocks())
     {
         EXPECT_FALSE(block->getOwner()->getComponent(TableCom::DRAGGABLE_COMPONENT_NAME)->isEnabled());
     }
