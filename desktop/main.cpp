@@ -4,6 +4,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
+#include "desktop/PlayTest.h"
 
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv)
     std::unique_ptr<engine::Application> app;
     if (options.gallery)
         app = std::make_unique<desktop::GalleryApplication>();
+    else if (options.playTest)
+        app = std::make_unique<desktop::PlayTestApplication>();
     else
         app = std::make_unique<DemoApplication>();
     const int status = options.headless ? runHeadless(options, *app) : runWindowed(options, *app);
