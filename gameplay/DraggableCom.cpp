@@ -54,11 +54,8 @@ void DraggableCom::unregisterListener()
     {
         return;
     }
-    // The listener's callbacks point at this component: they must not run once it is unregistered.
-    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return false; };
-    listener->onTouchMoved = nullptr;
-    listener->onTouchEnded = nullptr;
-    listener->onTouchCancelled = nullptr;
+    // The listener's callbacks point at this component; the dispatcher calls no unregistered listener,
+    // also not one that a touch in progress still holds.
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener.get());
     listener = nullptr;
 }
@@ -112,9 +109,8 @@ engine::Node* DraggableCom::draggedNode() const
     return avatar ? avatar.get() : getOwner();
 }
 
-void DraggableCom::moveDragged(engine::Node* owner, engine::Vec2 movement)
+void DraggableCom::moveDragged(engine::Vec2 movement)
 {
-    (void)owner;
     engine::Node* dragged = draggedNode();
     if (dragged != nullptr)
     {
@@ -160,7 +156,7 @@ void DraggableCom::handleTouchMoved(engine::Touch* touch)
     engine::RefPtr<DraggableCom> self(this);
     const engine::Vec2 movement = toParentSpace(owner.get(), touch->getLocation()) -
                                   toParentSpace(owner.get(), touch->getPreviousLocation());
-    moveDragged(owner.get(), movement);
+    moveDragged(movement);
     if (onDrag)
     {
         onDrag(owner.get(), movement);
@@ -177,8 +173,8 @@ void DraggableCom::handleTouchEnded(engine::Touch* touch)
     engine::RefPtr<DraggableCom> self(this);
     isDraging = false;
     // The node lands where the finger lifted, also when the end comes without a last move to it.
-    moveDragged(owner.get(), toParentSpace(owner.get(), touch->getLocation()) -
-                                 toParentSpace(owner.get(), touch->getPreviousLocation()));
+    moveDragged(toParentSpace(owner.get(), touch->getLocation()) -
+                toParentSpace(owner.get(), touch->getPreviousLocation()));
     const engine::Vec2 position = draggedNode()->getPosition();
     const bool accepted = onDrop ? onDrop(owner.get(), position) : false;
     if (!avatar)

@@ -90,7 +90,7 @@ class DraggableCom : public engine::Component
     // The owner's parent's space (world space for a node without a parent).
     engine::Vec2 toParentSpace(engine::Node* owner, engine::Vec2 world) const;
     engine::Node* draggedNode() const;
-    void moveDragged(engine::Node* owner, engine::Vec2 movement);
+    void moveDragged(engine::Vec2 movement);
     void registerListener();
     void unregisterListener();
 
