@@ -64,8 +64,7 @@ float BoardCom::getCellScale() const
 
 bool BoardCom::isBoardCell(int row, int column) const
 {
-    return matrix != nullptr && row >= 0 && row < matrix->rowCount() && column >= 0 &&
-           column < matrix->columnCount();
+    return matrix != nullptr && row >= 0 && row < matrix->rowCount() && column >= 0 && column < matrix->columnCount();
 }
 
 void BoardCom::onEnter()
@@ -100,8 +99,8 @@ void BoardCom::drawSolid()
             {
                 continue;
             }
-            engine::Sprite* tile =
-                Util::createSprite(BOARD_TILE_PICTURE, calculateNodePosition(static_cast<float>(r), static_cast<float>(c)));
+            engine::Sprite* tile = Util::createSprite(
+                BOARD_TILE_PICTURE, calculateNodePosition(static_cast<float>(r), static_cast<float>(c)));
             if (tile == nullptr)
             {
                 continue; // missing art: the board still plays, without its background
@@ -204,12 +203,13 @@ void BoardCom::removeCellAt(int row, int column, bool animate, float delay, bool
     steps.push_back(engine::DelayTime::create(delay));
     if (playSound)
     {
-        steps.push_back(engine::CallFunc::create([] { SoundManager::getInstance()->playSoundEffectClearRows(false, 1.0f); }));
+        steps.push_back(
+            engine::CallFunc::create([] { SoundManager::getInstance()->playSoundEffectClearRows(false, 1.0f); }));
     }
-    steps.push_back(engine::Spawn::create(
-        engine::Sequence::create(engine::ScaleTo::create(REMOVE_GROW_SECONDS, REMOVE_GROW_SCALE),
-                                 engine::ScaleTo::create(REMOVE_SHRINK_SECONDS, 0.0f)),
-        engine::RotateBy::create(REMOVE_SECONDS, REMOVE_TURN_DEGREES)));
+    steps.push_back(
+        engine::Spawn::create(engine::Sequence::create(engine::ScaleTo::create(REMOVE_GROW_SECONDS, REMOVE_GROW_SCALE),
+                                                       engine::ScaleTo::create(REMOVE_SHRINK_SECONDS, 0.0f)),
+                              engine::RotateBy::create(REMOVE_SECONDS, REMOVE_TURN_DEGREES)));
     steps.push_back(engine::RemoveSelf::create(true));
     node->runAction(engine::Sequence::create(steps));
 }

@@ -154,8 +154,8 @@ void DraggableCom::handleTouchMoved(engine::Touch* touch)
         return;
     }
     engine::RefPtr<DraggableCom> self(this);
-    const engine::Vec2 movement = toParentSpace(owner.get(), touch->getLocation()) -
-                                  toParentSpace(owner.get(), touch->getPreviousLocation());
+    const engine::Vec2 movement =
+        toParentSpace(owner.get(), touch->getLocation()) - toParentSpace(owner.get(), touch->getPreviousLocation());
     moveDragged(movement);
     if (onDrag)
     {

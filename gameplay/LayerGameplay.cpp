@@ -225,12 +225,13 @@ void LayerGameplay::presentBlock(int slot, TableCom* table, bool anyPlaceable)
     }
     const float scale = ResolutionManager::getInstance()->getScaleRatio();
     const engine::Vec2 inNode = block->getRenderer() != nullptr ? block->getRenderer()->getPosition() : engine::Vec2();
-    const engine::Vec2 home(visibleSize.width * 0.5f + scale * (SLOT_SPACING * static_cast<float>(slot) - SLOT_SPACING) -
-                                inNode.x,
+    const engine::Vec2 home(visibleSize.width * 0.5f +
+                                scale * (SLOT_SPACING * static_cast<float>(slot) - SLOT_SPACING) - inNode.x,
                             (1.0f - scale) * TRAY_Y_SHRINK + TRAY_Y - inNode.y);
     block->setStartPosOwner(home);
     node->setPosition(home.x + engine::Director::getInstance()->getVisibleSize().width, home.y);
-    engine::FiniteTimeAction* slide = engine::EaseExponentialOut::create(engine::MoveTo::create(SLIDE_IN_SECONDS, home));
+    engine::FiniteTimeAction* slide =
+        engine::EaseExponentialOut::create(engine::MoveTo::create(SLIDE_IN_SECONDS, home));
     engine::FiniteTimeAction* check = nullptr;
     if (slot == TRAY_SLOTS - 1)
     {
@@ -261,10 +262,11 @@ void LayerGameplay::recordDeal(TableCom* table)
         released.emplace_back(block->getIsReadyToRelease());
     }
     const TableMatrix* board = table->getBoard() != nullptr ? table->getBoard()->getBoardGrid()->getMatrix() : nullptr;
-    engine::Trace::record("deal", {{"board", engine::Value(board != nullptr ? TableMatrix::convertMatrixToString(board->grid)
-                                                                            : std::string())},
-                                   {"tray", engine::Value(std::move(tray))},
-                                   {"released", engine::Value(std::move(released))}});
+    engine::Trace::record(
+        "deal",
+        {{"board", engine::Value(board != nullptr ? TableMatrix::convertMatrixToString(board->grid) : std::string())},
+         {"tray", engine::Value(std::move(tray))},
+         {"released", engine::Value(std::move(released))}});
 }
 
 void LayerGameplay::onPlaceBlockInBoard(TableCom* table)

@@ -154,10 +154,9 @@ void ScenePlayTest::onGameOver()
         banner->stopAllActions();
         banner->setVisible(true);
         banner->setPosition(visible.width * 1.5f, visible.height * 0.5f + 50.0f);
-        banner->runAction(engine::Sequence::create(engine::MoveBy::create(0.4f, engine::Vec2(-visible.width, 0.0f)),
-                                                   engine::DelayTime::create(1.5f),
-                                                   engine::MoveBy::create(0.4f, engine::Vec2(-visible.width, 0.0f)),
-                                                   engine::Hide::create()));
+        banner->runAction(engine::Sequence::create(
+            engine::MoveBy::create(0.4f, engine::Vec2(-visible.width, 0.0f)), engine::DelayTime::create(1.5f),
+            engine::MoveBy::create(0.4f, engine::Vec2(-visible.width, 0.0f)), engine::Hide::create()));
     }
     // The scene holds the action's node (itself): the call cannot outlive it.
     runAction(engine::Sequence::create(engine::DelayTime::create(NEW_GAME_DELAY), engine::CallFunc::create([this] {

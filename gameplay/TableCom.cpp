@@ -391,8 +391,8 @@ void TableCom::onDragBlocks(engine::Node* node, engine::Vec2 movement)
         return;
     }
     const engine::Vec2 bot = block->getBotCoordinate();
-    const auto colour = static_cast<CellColorType>(
-        blockValueAt(*block->getMatrix(), static_cast<int>(bot.y), static_cast<int>(bot.x)));
+    const auto colour =
+        static_cast<CellColorType>(blockValueAt(*block->getMatrix(), static_cast<int>(bot.y), static_cast<int>(bot.x)));
     block->showShadowRenderAtPos(rowOffset, columnOffset);
     if (boardCom)
     {
@@ -532,9 +532,8 @@ void TableCom::checkClearAndRunFuctions(BlockCom* block, engine::Vec2 offset, en
                                                   block->getBlockScore());
     if (engine::Trace::isOn())
     {
-        engine::Trace::record("score", {{"points", engine::Value(points)},
-                                        {"rows", intList(rows)},
-                                        {"columns", intList(columns)}});
+        engine::Trace::record(
+            "score", {{"points", engine::Value(points)}, {"rows", intList(rows)}, {"columns", intList(columns)}});
     }
     // A copy: the callback may replace itself.
     if (OnIncreaseScore increase = onIncreaseScore)

@@ -48,7 +48,10 @@ constexpr uint32_t SEED = 20240611u;
 // Whether the director takes a finger id with each touch (a second finger that does not cancel the first).
 template <class D> constexpr bool takesFingerIds()
 {
-    return requires(D* d) { d->injectTouchBegan(engine::Vec2(), 1); };
+    return requires(D * d)
+    {
+        d->injectTouchBegan(engine::Vec2(), 1);
+    };
 }
 
 // One phase of finger `finger`'s touch ('b'egan, 'm'oved, 'e'nded) where the director takes finger ids;
@@ -210,6 +213,13 @@ class GameplayTest : public ::testing::Test
     static std::string text(const TableMatrix* m)
     {
         return m != nullptr ? TableMatrix::convertMatrixToString(m->grid) : std::string("null");
+    }
+    // The text of a matrix made for the comparison, which is then deleted.
+    static std::string textOf(TableMatrix* made)
+    {
+        const std::string t = text(made);
+        delete made;
+        return t;
     }
 
     // --- the game on the board ---

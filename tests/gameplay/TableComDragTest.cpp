@@ -209,7 +209,8 @@ TEST_F(TableComDragTest, DropOntoCellsAWaveIsStillClearingLands)
     engine::RefPtr<engine::Node> leaving = nullptr;
     for (engine::Node* child : layer->getChildren())
         for (engine::Node* inBoard : child->getChildren())
-            if (inBoard->getNumberOfRunningActions() > 0 && inBoard->getPosition() == board()->calculateNodePosition(5, 9))
+            if (inBoard->getNumberOfRunningActions() > 0 &&
+                inBoard->getPosition() == board()->calculateNodePosition(5, 9))
                 leaving = inBoard;
     ASSERT_TRUE(leaving) << "the cell at (5, 9) is still flying off";
 
