@@ -28,6 +28,7 @@ constexpr int LAYER_Z = 2;
 constexpr int TEXT_Z = 3;
 constexpr int BANNER_Z = 10;
 const engine::Color4B BANNER_COLOUR(43, 148, 246, 255);
+constexpr int NEW_GAME_TAG = 1;
 
 engine::Color4B textColour()
 {
@@ -88,6 +89,7 @@ bool ScenePlayTest::init()
     if (newGame != nullptr && theme != nullptr && preview != nullptr)
     {
         auto* newGameItem = engine::MenuItemLabel::create(newGame, [this](engine::Ref*) {
+            stopActionByTag(NEW_GAME_TAG);
             layerGameplay->reloadClassicGame(false);
             applyTheme();
         });
@@ -159,10 +161,13 @@ void ScenePlayTest::onGameOver()
             engine::MoveBy::create(0.4f, engine::Vec2(-visible.width, 0.0f)), engine::Hide::create()));
     }
     // The scene holds the action's node (itself): the call cannot outlive it.
-    runAction(engine::Sequence::create(engine::DelayTime::create(NEW_GAME_DELAY), engine::CallFunc::create([this] {
-                                           layerGameplay->reloadClassicGame(false);
-                                           applyTheme();
-                                       })));
+    stopActionByTag(NEW_GAME_TAG);
+    engine::Action* newGame =
+        runAction(engine::Sequence::create(engine::DelayTime::create(NEW_GAME_DELAY), engine::CallFunc::create([this] {
+                                               layerGameplay->reloadClassicGame(false);
+                                               applyTheme();
+                                           })));
+    newGame->setTag(NEW_GAME_TAG);
 }
 
 void ScenePlayTest::applyTheme()

@@ -227,26 +227,25 @@ TEST_F(TableComDragTest, DropOntoCellsAWaveIsStillClearingLands)
 
 TEST_F(TableComDragTest, BlockWithoutItsDrawnCellsIsRefusedLikeOneThatDoesNotFit)
 {
-    // The board and the block must agree: a block that lost its drawing cannot put values on the board.
+    // The board and the block must agree: a block whose drawing went (removeRenderer) mid-drag cannot put
+    // values on the board.
     press(slotCentre(0));
     seconds(gameplaytest::LIFT);
-    move(fingerFor(0, 5, 0));
-    engine::Node* renderer = block(0)->getRenderer();
-    ASSERT_NE(renderer, nullptr);
-    for (auto& [point, cell] : block(0)->getCells())
-        if (cell != nullptr)
-            cell->getOwner()->removeFromParent(); // the cells' nodes are gone, the map still names them
+    const engine::Vec2 fits = fingerFor(0, 5, 0);
+    move(fits);
+    block(0)->removeRenderer();
     int points = 0;
     table()->setOnIncreaseScore([&](int p) { points += p; });
     const std::set<int> before = soundsNow();
-    release(fingerFor(0, 5, 0));
+    release(fits);
     EXPECT_EQ(points, 0);
     EXPECT_FALSE(block(0)->getIsReadyToRelease());
     EXPECT_EQ(board()->getMatrix()->grid[5][0], 1);
     EXPECT_FALSE(board()->existCellAt(5, 0));
     EXPECT_EQ(soundsSince(before), std::vector<std::string>{"sounds/tile_wind.mp3"});
+    EXPECT_NE(node(0)->getActionByTag(TableCom::MOVE_BACK_TAG), nullptr);
 
-    // After reset() the renderer is gone: the table refuses the placement outright.
+    // reset() removes every drawing: the table refuses the placement outright.
     table()->reset();
     EXPECT_FALSE(table()->placeBlockOnBoard(block(1), 5, 0));
     EXPECT_FALSE(block(1)->getIsReadyToRelease());
