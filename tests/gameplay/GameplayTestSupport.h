@@ -45,36 +45,6 @@ namespace gameplaytest
 constexpr float CELL = 56.0f;
 constexpr uint32_t SEED = 20240611u;
 
-// Whether the director takes a finger id with each touch (a second finger that does not cancel the first).
-template <class D> constexpr bool takesFingerIds()
-{
-    return requires(D * d)
-    {
-        d->injectTouchBegan(engine::Vec2(), 1);
-    };
-}
-
-// One phase of finger `finger`'s touch ('b'egan, 'm'oved, 'e'nded) where the director takes finger ids;
-// false (nothing injected) where it does not yet.
-template <class D> bool injectFinger(D* d, char phase, engine::Vec2 p, int finger)
-{
-    if constexpr (takesFingerIds<D>())
-    {
-        if (phase == 'b')
-            d->injectTouchBegan(p, finger);
-        else if (phase == 'm')
-            d->injectTouchMoved(p, finger);
-        else
-            d->injectTouchEnded(p, finger);
-        return true;
-    }
-    else
-    {
-        (void)d, (void)phase, (void)p, (void)finger;
-        return false;
-    }
-}
-
 constexpr double LIFT = static_cast<double>(TableCom::LIFT_SECONDS) + 0.02;
 
 class GameplayTest : public ::testing::Test

@@ -179,21 +179,20 @@ TEST_F(TableComDragTest, CancelledTouchSendsTheBlockBack)
 
 TEST_F(TableComDragTest, SecondFingerGrabsNothingAndLeavesTheDragAlone)
 {
-    if (!gameplaytest::takesFingerIds<engine::Director>())
-    {
-        GTEST_SKIP() << "waits for touches with finger ids (Director::injectTouchBegan(point, finger)): today a "
-                        "second touch cancels the first";
-    }
     press(slotCentre(0));
     seconds(gameplaytest::LIFT);
     const engine::Vec2 second = slotCentre(1);
-    gameplaytest::injectFinger(director(), 'b', second, 1);
+    const engine::Vec2 resting = node(1)->getPosition();
+    const engine::Vec2 dragged = node(0)->getPosition();
+    director()->injectTouchBegan(second, 1);
     frames(1);
     EXPECT_EQ(table()->getDraggingBlockNode(), node(0)) << "the first drag goes on";
-    gameplaytest::injectFinger(director(), 'm', second + engine::Vec2(0.0f, 200.0f), 1);
-    gameplaytest::injectFinger(director(), 'e', second + engine::Vec2(0.0f, 200.0f), 1);
+    director()->injectTouchMoved(second + engine::Vec2(0.0f, 200.0f), 1);
+    director()->injectTouchEnded(second + engine::Vec2(0.0f, 200.0f), 1);
     frames(1);
-    EXPECT_EQ(node(1)->getLocalZOrder(), TableCom::TRAY_Z) << "the second finger moved nothing";
+    EXPECT_EQ(node(1)->getPosition(), resting) << "the second finger moved nothing";
+    EXPECT_EQ(node(0)->getPosition(), dragged) << "nor the dragged block";
+    EXPECT_EQ(node(1)->getLocalZOrder(), TableCom::TRAY_Z);
     EXPECT_EQ(block(1)->getRenderer()->getScale(), TableCom::TRAY_SCALE);
     EXPECT_EQ(table()->getDraggingBlockNode(), node(0));
     move(fingerFor(0, 5, 0));
