@@ -42,22 +42,29 @@ bool PopupConfirmQuit::init()
     contentBox->setScale((BOARD_CELLS * ResolutionManager::getInstance()->getCellSize() + BOARD_MARGIN) / BOX_WIDTH);
     addChild(contentBox);
 
-    engine::Sprite* background = Util::createSprite("box_quit.png", engine::Vec2());
+    // A picture or the font that cannot be loaded leaves its element out.
+    if (engine::Sprite* background = Util::createSprite("box_quit.png", engine::Vec2()))
+    {
+        const engine::Size& picture = background->getContentSize();
+        if (picture.width > 0.0f && picture.height > 0.0f)
+            background->setScale(BOX_WIDTH / picture.width, BOX_HEIGHT / picture.height);
+        contentBox->addChild(background, 0, -1);
+    }
     questionLabel = Util::createLabel(QUESTION_POSITION, FONT, QUESTION, QUESTION_FONT_SIZE);
+    if (questionLabel != nullptr)
+    {
+        questionLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
+        contentBox->addChild(questionLabel);
+    }
     yesButton = Util::createButton("btn_YES.png", "", "", YES_POSITION, 1.0f,
                                    [this](engine::Ref* sender) { onOKClick(sender); });
     noButton = Util::createButton("btn_NO.png", "", "", NO_POSITION, 1.0f,
                                   [this](engine::Ref* sender) { onClosePopupClick(sender); });
-    if (background == nullptr || questionLabel == nullptr || yesButton == nullptr || noButton == nullptr)
-        return false;
-    const engine::Size& picture = background->getContentSize();
-    if (picture.width > 0.0f && picture.height > 0.0f)
-        background->setScale(BOX_WIDTH / picture.width, BOX_HEIGHT / picture.height);
-    contentBox->addChild(background, 0, -1);
-    questionLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
-    contentBox->addChild(questionLabel);
-    contentBox->addChild(yesButton);
-    contentBox->addChild(noButton);
+    for (ButtonOpacity* button : {yesButton, noButton})
+    {
+        if (button != nullptr)
+            contentBox->addChild(button);
+    }
     return true;
 }
 

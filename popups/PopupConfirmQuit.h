@@ -22,7 +22,7 @@ class PopupConfirmQuit : public BasePopupShowFomBtm
     static constexpr float BOX_WIDTH = 570.0f;
     static constexpr float BOX_HEIGHT = 350.0f;
 
-    // nullptr when a picture or the font of the layout cannot be loaded.
+    // A picture or the font that cannot be loaded leaves its element out (its getter gives nullptr).
     static PopupConfirmQuit* create();
     bool init() override;
 

@@ -30,15 +30,19 @@ bool PopupCrossPromote::init()
 {
     if (!BasePopup::init())
         return false;
+    // Without the picture there is nothing to advertise, without the X no way out: prepareAndShow
+    // then opens nothing.
     adButton = engine::ui::Button::create(AD_PICTURE, "", "", engine::ui::TextureResType::LOCAL);
-    engine::Label* x = engine::Label::createWithTTF(engine::TTFConfig(CLOSE_FONT, CLOSE_FONT_SIZE, 1), "X");
-    if (adButton == nullptr || x == nullptr)
-        return false;
+    if (adButton == nullptr)
+        return true;
     adButton->setZoomScale(0.0f);
     adButton->setPosition(engine::Vec2(visibleSize.width / 2.0f, visibleSize.height / 2.0f));
     adButton->addClickEventListener([this](engine::Ref* sender) { onBannerClick(sender); });
     addChild(adButton);
 
+    engine::Label* x = engine::Label::createWithTTF(engine::TTFConfig(CLOSE_FONT, CLOSE_FONT_SIZE, 1), "X");
+    if (x == nullptr)
+        return true;
     x->enableOutline(engine::Color4B(255, 0, 0, 255), 1);
     closeItem = engine::MenuItemLabel::create(x, [this](engine::Ref* sender) { onClosePopupClick(sender); });
     const engine::Size& picture = adButton->getContentSize();
@@ -51,7 +55,8 @@ bool PopupCrossPromote::init()
 
 void PopupCrossPromote::prepareAndShow()
 {
-    if (!UserDefaultEnc::getInstance()->getBoolForKey(STORING_KEY_IS_CLICKED_CROSS_BANNER, false))
+    if (adButton != nullptr && closeItem != nullptr &&
+        !UserDefaultEnc::getInstance()->getBoolForKey(STORING_KEY_IS_CLICKED_CROSS_BANNER, false))
         show();
 }
 

@@ -24,7 +24,7 @@ class PopupCrossPromote : public BasePopupShowFomBtm
     static constexpr const char* STORING_KEY_IS_CLICKED_CROSS_BANNER = "storing_key_is_clicked_cross_banner";
     static constexpr const char* AD_PICTURE = "full-ads2.png";
 
-    // nullptr when the picture or the font cannot be loaded.
+    // Without its picture or the X's font the popup never opens: nothing to show, or no way out.
     static PopupCrossPromote* create();
     bool init() override;
 

@@ -78,26 +78,33 @@ bool PopupOutOfMove::init()
                          engine::Vec2(0.0f, CONTENT_RAISE));
     addChild(content);
 
+    // A picture or font that cannot be loaded leaves its element out; the popup still works.
     scoreBoxButton = Util::createButton("btn_boxscore_0.png", "btn_boxscore_1.png", "", SCORE_BOX_POSITION, 1.0f,
                                         [this](engine::Ref* sender) { onLeaderboardClicked(sender); });
     homeButton = Util::createButton("btn_backhome_0.png", "", "", SCORE_BOX_POSITION + HOME_OFFSET, 1.0f,
                                     [this](engine::Ref* sender) { onHomeClicked(sender); });
     replayButton = Util::createButton("btn_replay_0.png", "btn_replay_1.png", "", SCORE_BOX_POSITION + REPLAY_OFFSET,
                                       1.0f, [this](engine::Ref* sender) { onReplayClicked(sender); });
-    if (scoreBoxButton == nullptr || homeButton == nullptr || replayButton == nullptr)
-        return false;
-    const engine::Size& box = scoreBoxButton->getContentSize();
-    scoreLabel = Util::createLabel(engine::Vec2(box.width / 2.0f, box.height / 2.0f - SCORE_LABEL_DROP), FONT, "0",
-                                   SCORE_FONT_SIZE);
+    for (ButtonOpacity* button : {scoreBoxButton, homeButton, replayButton})
+    {
+        if (button != nullptr)
+            content->addChild(button);
+    }
+    // The score sits on the box, lowered by 50 from its centre (on the content where the box is missing).
+    engine::Node* scoreParent = scoreBoxButton != nullptr ? static_cast<engine::Node*>(scoreBoxButton) : content;
+    const engine::Vec2 scoreAt = scoreBoxButton != nullptr
+                                     ? engine::Vec2(scoreBoxButton->getContentSize().width / 2.0f,
+                                                    scoreBoxButton->getContentSize().height / 2.0f)
+                                     : SCORE_BOX_POSITION;
+    scoreLabel = Util::createLabel(scoreAt - engine::Vec2(0.0f, SCORE_LABEL_DROP), FONT, "0", SCORE_FONT_SIZE);
+    if (scoreLabel != nullptr)
+    {
+        scoreLabel->setTextColor(engine::Color4B(255, 255, 255, 255));
+        scoreParent->addChild(scoreLabel);
+    }
     previewLabel = Util::createLabel(SCORE_BOX_POSITION + PREVIEW_OFFSET, FONT, PREVIEW_TEXT, PREVIEW_FONT_SIZE);
-    if (scoreLabel == nullptr || previewLabel == nullptr)
-        return false;
-    scoreLabel->setTextColor(engine::Color4B(255, 255, 255, 255));
-    scoreBoxButton->addChild(scoreLabel);
-    content->addChild(scoreBoxButton);
-    content->addChild(homeButton);
-    content->addChild(replayButton);
-    content->addChild(previewLabel);
+    if (previewLabel != nullptr)
+        content->addChild(previewLabel);
     return true;
 }
 
@@ -116,12 +123,15 @@ void PopupOutOfMove::prepareAndShow(PopupHost* openingScene, int64_t finalScore,
     show();
     score = finalScore;
     scene = openingScene;
-    scoreLabel->setString(std::to_string(finalScore));
+    if (scoreLabel != nullptr)
+        scoreLabel->setString(std::to_string(finalScore));
     runActionLabelTouchToPreview();
 }
 
 void PopupOutOfMove::runActionLabelTouchToPreview()
 {
+    if (previewLabel == nullptr)
+        return;
     previewLabel->stopAllActions();
     previewLabel->runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::FadeIn::create(0.1f), engine::DelayTime::create(0.2f),

@@ -27,7 +27,7 @@ class PopupOutOfMove : public BasePopupShowFomBtm
     // The backdrop's alpha when the preview ends, whatever getAlphaValueDarkLayer() says.
     static constexpr uint8_t PREVIEW_RESTORED_ALPHA = 150;
 
-    // nullptr when a picture or font of the layout cannot be loaded.
+    // A picture or font that cannot be loaded leaves its element out (its getter gives nullptr).
     static PopupOutOfMove* create();
     ~PopupOutOfMove() override;
     bool init() override;

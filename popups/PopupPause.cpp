@@ -32,6 +32,8 @@ constexpr float CONTENT_RAISE = 40.0f;
 // Gap between the four corner buttons, and from the resume button down to the banner.
 constexpr float BUTTON_GAP = 5.0f;
 constexpr float BANNER_DROP = 200.0f;
+// The size of the sound buttons' art.
+constexpr engine::Size CORNER_BUTTON_ART{160.0f, 160.0f};
 
 void trackUx(const char* action)
 {
@@ -56,15 +58,14 @@ bool PopupPause::init()
                          engine::Vec2(0.0f, CONTENT_RAISE));
     addChild(content);
 
-    // The corner buttons are laid out on the size of the sound picture.
+    // The corner buttons are laid out on the size of the sound picture (the art's size when that
+    // picture is missing, so the other buttons still sit apart).
     engine::Sprite* measure = Util::createSprite("btn_sound_off.png", engine::Vec2());
-    if (measure == nullptr)
-        return false;
-    const float w = measure->getContentSize().width / 2.0f;
-    const float h = measure->getContentSize().height / 2.0f;
-    const float dx = w + BUTTON_GAP;
-    const float dy = h + BUTTON_GAP;
+    const engine::Size corner = measure != nullptr ? measure->getContentSize() : CORNER_BUTTON_ART;
+    const float dx = corner.width / 2.0f + BUTTON_GAP;
+    const float dy = corner.height / 2.0f + BUTTON_GAP;
 
+    // A picture that cannot be loaded leaves its button out; the popup still opens and closes.
     rateButton = Util::createButton("bt_rate__new.png", "", "", engine::Vec2(-dx, dy), 0.5f,
                                     [this](engine::Ref* sender) { onRateClick(sender); });
     themeButton = ButtonOpacity::create("", "", "");
@@ -74,25 +75,29 @@ bool PopupPause::init()
                                       [this](engine::Ref* sender) { onResumeClick(sender); });
     bannerButton = Util::createButton("320x90_new.png", "", "", engine::Vec2(0.0f, -dy - BANNER_DROP), 1.0f,
                                       [this](engine::Ref* sender) { onBannerVarnowPuzzleClicked(sender); });
-    if (rateButton == nullptr || themeButton == nullptr || soundToggle == nullptr || resumeButton == nullptr ||
-        bannerButton == nullptr)
-        return false;
 
-    // The theme button gets its pictures at each opening; until then it has none.
-    themeButton->setZoomScale(0.0f);
-    themeButton->setCascadeOpacityEnabled(true);
-    themeButton->setPosition(engine::Vec2(dx, dy));
-    themeButton->addClickEventListener([this](engine::Ref* sender) { onChangeThemeClicked(sender); });
-
-    soundToggle->setPosition(engine::Vec2(-dx, -dy));
-    soundToggle->setCascadeOpacityEnabled(true);
-    soundToggle->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::TouchEventType type) { onSoundToggleClick(sender, type); });
-
+    if (themeButton != nullptr)
+    {
+        // The theme button gets its pictures at each opening; until then it has none.
+        themeButton->setZoomScale(0.0f);
+        themeButton->setCascadeOpacityEnabled(true);
+        themeButton->setPosition(engine::Vec2(dx, dy));
+        themeButton->addClickEventListener([this](engine::Ref* sender) { onChangeThemeClicked(sender); });
+    }
+    if (soundToggle != nullptr)
+    {
+        soundToggle->setPosition(engine::Vec2(-dx, -dy));
+        soundToggle->setCascadeOpacityEnabled(true);
+        soundToggle->addTouchEventListener(
+            [this](engine::Ref* sender, engine::ui::TouchEventType type) { onSoundToggleClick(sender, type); });
+    }
     for (engine::Node* button : {static_cast<engine::Node*>(rateButton), static_cast<engine::Node*>(themeButton),
                                  static_cast<engine::Node*>(soundToggle), static_cast<engine::Node*>(resumeButton),
                                  static_cast<engine::Node*>(bannerButton)})
-        content->addChild(button);
+    {
+        if (button != nullptr)
+            content->addChild(button);
+    }
     return true;
 }
 
@@ -100,14 +105,17 @@ void PopupPause::prepareAndShow(PopupHost* openingScene, int /*mode*/)
 {
     show();
     scene = openingScene;
-    soundToggle->setToggle(SoundManager::getInstance()->getCanPlaySoundEffect());
-    if (UserDefaultEnc::getInstance()->getBoolForKey(STORING_KEY_IS_CLICKED_BANNER, false))
+    if (soundToggle != nullptr)
+        soundToggle->setToggle(SoundManager::getInstance()->getCanPlaySoundEffect());
+    if (bannerButton != nullptr && UserDefaultEnc::getInstance()->getBoolForKey(STORING_KEY_IS_CLICKED_BANNER, false))
         bannerButton->setVisible(false);
     checkAndReloadBtnChangeThemeSpr();
 }
 
 void PopupPause::checkAndReloadBtnChangeThemeSpr()
 {
+    if (themeButton == nullptr)
+        return;
     const ThemeButtonPictures& pictures =
         ThemeManager::getInstance()->getCurrentTheme() == ThemeType::Light ? LIGHT_THEME_BUTTON : DARK_THEME_BUTTON;
     themeButton->loadTextures(pictures.normal, pictures.pressed, pictures.pressed,

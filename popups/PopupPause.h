@@ -24,7 +24,7 @@ class PopupPause : public BasePopupShowFomBtm
   public:
     static constexpr const char* STORING_KEY_IS_CLICKED_BANNER = "storing_key_is_clicked_banner_varnow_puzzle";
 
-    // nullptr when a picture of the layout cannot be loaded.
+    // A picture that cannot be loaded leaves its button out (its getter gives nullptr).
     static PopupPause* create();
     bool init() override;
 
