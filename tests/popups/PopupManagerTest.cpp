@@ -84,7 +84,7 @@ TEST_F(PopupManagerTest, QueuedPopupsOpenOneAfterTheOther)
 TEST_F(PopupManagerTest, ARequestWithoutKeepIsDroppedOnceItsSceneIsGone)
 {
     BasePopup* open = popupNamed("open", scene);
-    BasePopup* waiting = popupNamed("waiting", scene);
+    const engine::RefPtr<BasePopup> waiting = popupNamed("waiting", scene); // outlives its scene here
     open->showWithQueue(scene, false);
     waiting->showWithQueue(scene, false);
     engine::Scene* next = switchScene();
@@ -95,8 +95,9 @@ TEST_F(PopupManagerTest, ARequestWithoutKeepIsDroppedOnceItsSceneIsGone)
     fresh->showWithQueue(next, false);
     EXPECT_TRUE(fresh->isVisible());
     EXPECT_FALSE(queue().isPopupInQueue(open));
-    EXPECT_FALSE(queue().isPopupInQueue(waiting));
+    EXPECT_FALSE(queue().isPopupInQueue(waiting.get()));
     EXPECT_FALSE(waiting->isVisible());
+    EXPECT_EQ(waiting->getReferenceCount(), 1u) << "a dropped request still holds its popup";
     wait(0.2f);
     EXPECT_EQ(log, std::vector<std::string>{"fresh Shown"});
 }
