@@ -232,6 +232,9 @@ void BasePopup::hide()
     std::vector<engine::FiniteTimeAction*> actions = animationHidePopup();
     auto longest = longestAction(actions);
     hideBlocker->setVisible(true);
+    // The blocker stops new touches; a finger already resting on a button must not press it
+    // half-way through the slide either (a second finger closed the popup).
+    cancelTouchesInside(this);
     playSoundClosePopup();
     engine::Sequence* closing = nullptr;
     if (longest != actions.end())
@@ -268,6 +271,14 @@ engine::LayerColor* BasePopup::makeCover(const engine::Color4B& color)
     cover->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
     cover->setScale(COVER_SCALE);
     return cover;
+}
+
+void BasePopup::cancelTouchesInside(engine::Node* node)
+{
+    engine::Director::getInstance()->getEventDispatcher()->cancelTouchesForTarget(node);
+    for (const engine::RefPtr<engine::Node>& child :
+         std::vector<engine::RefPtr<engine::Node>>(node->getChildren().begin(), node->getChildren().end()))
+        cancelTouchesInside(child.get());
 }
 
 void BasePopup::registerTouchListeners()

@@ -9,7 +9,8 @@
 // While visible, a dark backdrop (black, getAlphaValueDarkLayer() alpha, far larger than the
 // screen) lies under the popup's content and swallows every touch that no content took, so
 // nothing below the popup is reached. While closing, a transparent blocker above the content
-// takes every touch. Both are made once (at the first show / hide) and reused.
+// takes every touch, and the touches that the popup's own nodes held when the closing began are
+// cancelled. Both layers are made once (at the first show / hide) and reused.
 //
 // show() on a popup that is open or opening, and hide() on one that is invisible or already
 // closing, do nothing. hide() during the opening runs both animations together; the opening still
@@ -121,6 +122,8 @@ class BasePopup : public engine::Layer
     engine::LayerColor* makeCover(const engine::Color4B& color);
     // cleanup() removes listeners for good; a popup moved into another scene needs them again.
     void registerTouchListeners();
+    // Every listener of `node` and its descendants that holds a touch is told it is cancelled.
+    static void cancelTouchesInside(engine::Node* node);
     void finishShow();
     void finishHide();
     void notifyListeners(PopupStateType state);

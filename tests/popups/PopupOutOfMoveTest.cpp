@@ -170,6 +170,19 @@ TEST_F(PopupOutOfMoveTest, ReplaySendsBothEventsThenStartsTheGameAndSlidesOut)
     EXPECT_FALSE(popup->isVisible());
 }
 
+TEST_F(PopupOutOfMoveTest, AFingerRestingOnHomeDoesNotPressItOnceReplayClosesThePopup)
+{
+    open(40);
+    director()->injectTouchBegan(centreOf(popup->getHomeButton()), 0);
+    director()->injectTouchBegan(centreOf(popup->getReplayButton()), 1);
+    director()->injectTouchEnded(centreOf(popup->getReplayButton()), 1);
+    frames(3);
+    director()->injectTouchEnded(centreOf(popup->getHomeButton()), 0);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"googleTracking|UX|OOM_Btn_Replay|1",
+                                        "googleTracking|GO_Below_500|OOM_Btn_Replay|1", "host:replaceGame(false)"}));
+}
+
 TEST_F(PopupOutOfMoveTest, HomeLeavesWithThePopupStillOpen)
 {
     open(300);
