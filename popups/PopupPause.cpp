@@ -10,6 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "platform/GAManager.h"
 #include "platform/NativeUtils.h"
+#include "promotion/PromoteManager.h"
 #include "storage/UserDefaultEnc.h"
 #include "ui/ButtonOpacity.h"
 #include "ui/ToggleButton.h"
@@ -126,8 +127,7 @@ void PopupPause::onResumeClick(engine::Ref*)
 {
     trackUx("Pause_Btn_Resume");
     SoundManager::getInstance()->playSoundEffectBtnClick();
-    if (onHideInhouseAds)
-        onHideInhouseAds();
+    SDKOrv::PromoteManager::onPauseResume();
     hide();
 }
 

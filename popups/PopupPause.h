@@ -6,14 +6,13 @@
 // Stored settings (UserDefaultEnc): "storing_key_is_clicked_banner_varnow_puzzle" (set by a tap
 // on the banner); the sound switch and the theme through SoundManager and ThemeManager.
 // Every button plays the click sound; every one but the banner sends a "UX" analytics event.
+// Resume also hides the in-house banner over the running scene (SDKOrv::PromoteManager).
 //
 // Made once by the gameplay scene and reused; the opener may add a popup listener after
 // prepareAndShow, which hears that opening only. Main thread only.
 
 #include "engine/widgets/Button.h"
 #include "popups/BasePopupShowFomBtm.h"
-
-#include <functional>
 
 class ButtonOpacity;
 class PopupHost;
@@ -42,13 +41,6 @@ class PopupPause : public BasePopupShowFomBtm
     // toggle's picture when it is lifted on the button.
     void onSoundToggleClick(engine::Ref* sender, engine::ui::TouchEventType type);
     void onBannerVarnowPuzzleClicked(engine::Ref* sender);
-
-    // Called by resume between its click sound and the closing: hides the in-house banner over
-    // the running scene (the cross-promotion client's banner manager). Empty: skipped.
-    void setOnHideInhouseAds(std::function<void()> callback)
-    {
-        onHideInhouseAds = std::move(callback);
-    }
 
     PopupHost* getScene() const
     {
@@ -85,5 +77,4 @@ class PopupPause : public BasePopupShowFomBtm
     ButtonOpacity* bannerButton = nullptr;
     ButtonOpacity* rateButton = nullptr;
     ButtonOpacity* resumeButton = nullptr;
-    std::function<void()> onHideInhouseAds;
 };

@@ -6,9 +6,11 @@
 #include "core/rules/GameEvents.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
+#include "promotion/PromoteManager.h"
 #include "ui/ButtonOpacity.h"
 #include "ui/ToggleButton.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -173,23 +175,30 @@ TEST_F(PopupPauseTest, ATappedBannerIsHiddenFromTheNextOpeningOnAlsoAfterARestar
 
 TEST_F(PopupPauseTest, ResumeClicksHidesTheInHouseBannerThenCloses)
 {
-    pause->setOnHideInhouseAds([this] {
-        log.push_back("hide in-house banner");
-        EXPECT_TRUE(pause->isVisible());
-        EXPECT_FALSE(pause->getIsHiding()) << "the banner is hidden before the closing starts";
-    });
+    SDKOrv::PromoteManager::getInstance()->showInhouseAds("", false);
+    ASSERT_NE(scene->getChildByName(SDKOrv::PromoteManager::BANNER_NAME), nullptr);
     open(pause);
     pause->addPopupEventListener([this](BasePopup*, PopupStateType state) {
         log.push_back(state == PopupStateType::Shown ? "Shown" : "Hidden");
     });
     tap(pause->getResumeButton());
+    EXPECT_EQ(scene->getChildByName(SDKOrv::PromoteManager::BANNER_NAME), nullptr);
     EXPECT_EQ(soundsStartedSinceLastProbe(), 1);
     EXPECT_TRUE(pause->getIsHiding());
     wait(0.2f);
     EXPECT_FALSE(pause->isVisible());
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"googleTracking|UX|Pause_Btn_Resume|1", "hide in-house banner", "Hidden"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"googleTracking|UX|Pause_Btn_Resume|1", "Hidden"}));
     EXPECT_EQ(pause->getScene(), &host);
+}
+
+TEST_F(PopupPauseTest, ResumeWithoutAnInHouseBannerStillMakesItsManager)
+{
+    SDKOrv::PromoteManager::resetForTests();
+    open(pause);
+    tap(pause->getResumeButton());
+    EXPECT_TRUE(std::filesystem::exists(dir / SDKOrv::PromoteManager::FILE_NAME));
+    wait(0.2f);
+    EXPECT_FALSE(pause->isVisible());
 }
 
 TEST_F(PopupPauseTest, RateSendsItsEventThenAsksThePlatform)

@@ -22,6 +22,7 @@
 #include "popups/BasePopup.h"
 #include "popups/PopupHost.h"
 #include "popups/PopupManager.h"
+#include "promotion/PromoteManager.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ class PopupTest : public ::testing::Test
     {
         NativeUtils::setCallObserver(nullptr);
         PopupManager::resetForTests();
+        SDKOrv::PromoteManager::resetForTests();
         director()->reset();
         engine::AudioEngine::end();
         engine::AutoreleasePool::getInstance().clear();
