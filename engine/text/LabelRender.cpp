@@ -39,8 +39,8 @@ void Label::renderTexture(float outputScale)
     {
         SDL_Surface* picture;
         SDL_Rect part;
-        int x;
-        int y;
+        float x; // whole pixels
+        float y;
     };
     std::vector<Piece> pieces;
     float minX = 0.0f;
@@ -51,14 +51,14 @@ void Label::renderTexture(float outputScale)
     {
         if (!letter.placed)
             continue;
-        Piece piece{nullptr, SDL_Rect{0, 0, 0, 0}, static_cast<int>(std::lround(letter.x)),
-                    static_cast<int>(std::lround(letter.y))};
+        Piece piece{nullptr, SDL_Rect{0, 0, 0, 0}, std::round(letter.x), std::round(letter.y)};
         if (source.bm != nullptr)
         {
             const BitmapFont::Glyph* glyph = letter.bmGlyph;
             Texture* page = glyph != nullptr ? source.bm->getPage(glyph->page) : nullptr;
             if (page == nullptr || glyph->rect.size.width <= 0.0f || glyph->rect.size.height <= 0.0f)
                 continue;
+            // The font has checked that the rectangle lies inside its page.
             piece.picture = page->getSurface();
             piece.part = SDL_Rect{static_cast<int>(glyph->rect.origin.x), static_cast<int>(glyph->rect.origin.y),
                                   static_cast<int>(glyph->rect.size.width), static_cast<int>(glyph->rect.size.height)};
@@ -70,18 +70,35 @@ void Label::renderTexture(float outputScale)
                 continue;
             piece.part = SDL_Rect{0, 0, piece.picture->w, piece.picture->h};
         }
-        minX = std::min(minX, static_cast<float>(piece.x));
-        minY = std::min(minY, static_cast<float>(piece.y));
-        maxX = std::max(maxX, static_cast<float>(piece.x + piece.part.w));
-        maxY = std::max(maxY, static_cast<float>(piece.y + piece.part.h));
+        minX = std::min(minX, piece.x);
+        minY = std::min(minY, piece.y);
+        maxX = std::max(maxX, piece.x + static_cast<float>(piece.part.w));
+        maxY = std::max(maxY, piece.y + static_cast<float>(piece.part.h));
         pieces.push_back(piece);
     }
-    const int left = static_cast<int>(std::floor(minX));
-    const int top = static_cast<int>(std::floor(minY));
-    const int width = static_cast<int>(std::ceil(maxX)) - left;
-    const int height = static_cast<int>(std::ceil(maxY)) - top;
-    if (width <= 0 || height <= 0 || pieces.empty())
+    // Sized in float first: a long text or a large font may ask for more than an int holds, and
+    // far more than any label needs.
+    const float leftEdge = std::floor(minX);
+    const float topEdge = std::floor(minY);
+    const float fullWidth = std::ceil(maxX) - leftEdge;
+    const float fullHeight = std::ceil(maxY) - topEdge;
+    if (pieces.empty() || !(fullWidth > 0.0f) || !(fullHeight > 0.0f))
         return;
+    if (!(fullWidth <= static_cast<float>(MAX_TEXTURE_SIDE) && fullHeight <= static_cast<float>(MAX_TEXTURE_SIDE) &&
+          fullWidth * fullHeight <= static_cast<float>(MAX_TEXTURE_PIXELS)))
+    {
+        if (!oversizeReported_)
+            ENGINE_LOG_WARN(TAG, "a text of %.0f x %.0f pixels is not drawn (at most %d a side, %d pixels)",
+                            static_cast<double>(fullWidth), static_cast<double>(fullHeight), MAX_TEXTURE_SIDE,
+                            MAX_TEXTURE_PIXELS);
+        oversizeReported_ = true;
+        return;
+    }
+    oversizeReported_ = false;
+    const int left = static_cast<int>(leftEdge);
+    const int top = static_cast<int>(topEdge);
+    const int width = static_cast<int>(fullWidth);
+    const int height = static_cast<int>(fullHeight);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr)
     {
@@ -91,7 +108,8 @@ void Label::renderTexture(float outputScale)
     SDL_FillRect(surface, nullptr, 0);
     const Color4B modulate = source.bm != nullptr ? textColor_ : Color4B(255, 255, 255, 255);
     for (const Piece& piece : pieces)
-        blendSurfaceOver(piece.picture, &piece.part, surface, piece.x - left, piece.y - top, modulate);
+        blendSurfaceOver(piece.picture, &piece.part, surface, static_cast<int>(piece.x) - left,
+                         static_cast<int>(piece.y) - top, modulate);
     textureBounds_ =
         Rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width), static_cast<float>(height));
     auto* texture = new Texture();

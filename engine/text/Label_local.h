@@ -7,6 +7,7 @@
 #include "engine/text/FontTTF.h"
 #include "engine/text/Label.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ struct Label::Layout
     float scale = 1.0f;    // design units per font pixel
     float fontSize = 0.0f; // the size laid out at
     int lines = 0;
-    FontTTF* ttf = nullptr;
-    BitmapFont* bm = nullptr;
+    std::shared_ptr<FontTTF> ttf; // held by the layout: the glyph pointers below live in the font
+    std::shared_ptr<BitmapFont> bm;
     Vec2 blockOrigin; // top-left of the block in the content box, design units, y down
     Size contentSize;
 };
