@@ -346,6 +346,7 @@ void blendSurfaceOver(SDL_Surface* src, const SDL_Rect* srcRect, SDL_Surface* ds
     const uint32_t mg = modulate.g;
     const uint32_t mb = modulate.b;
     const uint32_t ma = modulate.a;
+    const bool plain = modulate == Color4B(255, 255, 255, 255);
     for (int y = 0; y < part.h; ++y)
     {
         const auto* srcRow =
@@ -354,15 +355,31 @@ void blendSurfaceOver(SDL_Surface* src, const SDL_Rect* srcRect, SDL_Surface* ds
         auto* dstRow = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dstY + y) * dst->pitch) + dstX;
         for (int x = 0; x < part.w; ++x)
         {
-            const uint32_t s = srcRow[x];
-            const uint32_t sa = ((s >> 24) * ma + 127) / 255;
+            uint32_t s = srcRow[x];
+            if (!plain)
+            {
+                const uint32_t a = ((s >> 24) * ma + 127) / 255;
+                const uint32_t r = (((s >> 16) & 0xffu) * mr + 127) / 255;
+                const uint32_t g = (((s >> 8) & 0xffu) * mg + 127) / 255;
+                const uint32_t b = ((s & 0xffu) * mb + 127) / 255;
+                s = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+            const uint32_t sa = s >> 24;
             if (sa == 0)
                 continue;
-            const uint32_t sr = (((s >> 16) & 0xffu) * mr + 127) / 255;
-            const uint32_t sg = (((s >> 8) & 0xffu) * mg + 127) / 255;
-            const uint32_t sb = ((s & 0xffu) * mb + 127) / 255;
             const uint32_t d = dstRow[x];
             const uint32_t da = d >> 24;
+            // Over nothing, or opaque over anything, the source is the result: the general case
+            // below gives exactly that, at the cost of four divisions a pixel (most of a text's
+            // pixels land on the cleared surface).
+            if (da == 0 || sa == 255)
+            {
+                dstRow[x] = s;
+                continue;
+            }
+            const uint32_t sr = (s >> 16) & 0xffu;
+            const uint32_t sg = (s >> 8) & 0xffu;
+            const uint32_t sb = s & 0xffu;
             // Straight-alpha "over": weights are source alpha and what shows of the destination.
             const uint32_t dw = da * (255 - sa) / 255;
             const uint32_t oa = sa + dw;
