@@ -8,6 +8,7 @@
 //    getGlyph(...)->w × getLineHeight() pixels and includes the outline, which grows every cell by
 //    the outline width on each side, so cells of neighbours overlap by 2 × outline;
 //  - the pen moves by getAdvance(c) plus getKerning(previous, c) from letter to letter.
+//
 // Sharing: get() hands out shared pointers; a label keeps the fonts of its layouts alive for as
 // long as it holds them, whatever happens to the cache. The cache keeps every font someone else
 // still holds, plus at most MAX_UNUSED_FONTS that no one holds (the most recently asked for), so
