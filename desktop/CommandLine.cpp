@@ -90,6 +90,12 @@ bool setGallery(Options& o, const std::string&, std::string&)
     return true;
 }
 
+bool setPlayTest(Options& o, const std::string&, std::string&)
+{
+    o.playTest = true;
+    return true;
+}
+
 bool setScreenshot(Options& o, const std::string& value, std::string& error)
 {
     if (value.empty())
@@ -130,6 +136,17 @@ bool setWindow(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setScript(Options& o, const std::string& value, std::string& error)
+{
+    if (value.empty())
+    {
+        error = "--script needs a file name";
+        return false;
+    }
+    o.script = value;
+    return true;
+}
+
 const OptionRow* findRow(const std::string& name)
 {
     for (const OptionRow& row : optionTable())
@@ -153,9 +170,12 @@ const std::vector<OptionRow>& optionTable()
         {"screenshot", "FILE", "save the last frame as a PNG file", setScreenshot},
         {"window", "WxH", "output size of a headless run in pixels (default 405x720)", setWindow},
         {"gallery", nullptr, "show every sprite-sheet frame with its name", setGallery},
+        {"play-test", nullptr, "play the board alone (the gameplay layer in a plain scene)", setPlayTest},
         {"verbose", nullptr, "show debug lines in the log", setVerbose},
         {"java-classpath", "PATH", "start a Java VM with this class path and reach the Java side through it",
          setJavaClassPath},
+        {"script", "FILE", "play the commands of FILE, one a line, in a headless run; then quit (or go on to --frames)",
+         setScript},
     };
     return table;
 }
