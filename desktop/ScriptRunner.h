@@ -93,9 +93,11 @@ class ScriptRunner
     std::shared_ptr<std::vector<std::string>> failedScreenshots_ = std::make_shared<std::vector<std::string>>();
 };
 
-// The hooks of the game's own headless run: `app`'s life cycle, the director's main-thread queue,
-// `renderer` (may be null: nothing is drawn) for screenshots, the director's end for quit and a
-// kill for crash. Neither is owned; both must outlive the runner's frames.
+// The hooks of the game's own headless run: `app`'s life cycle (the path of a window minimised and
+// restored), settled when the HTTP client has nothing in flight, the director's main-thread queue
+// is empty and `renderer` has no frame work waiting, `renderer` (may be null: nothing is drawn)
+// for screenshots, the director's end for quit and a kill for crash. Neither is owned; both must outlive the runner's
+// frames.
 ScriptRunner::Hooks makeGameHooks(engine::Application& app, engine::Renderer* renderer);
 
 } // namespace desktop
