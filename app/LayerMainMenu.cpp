@@ -192,7 +192,7 @@ void LayerMainMenu::onHighscoreClick(engine::Ref* /*sender*/)
     GAManager::getInstance()->trackingEvent("UX", "MenuScene_Btn_Leaderboard", 1);
     SoundManager::getInstance()->playSoundEffectBtnClick();
     if (NativeUtils::isSignedIn())
-        NativeUtils::showLeaderboard(BuildSettings::LEADERBOARD_ID);
+        NativeUtils::showLeaderboard(LEADERBOARD_ID);
     else
         NativeUtils::signIn();
 }
