@@ -119,6 +119,7 @@ TEST_F(AnimatedLetterLabelTest, StaggeredRunsStartLetterKAfterItsShareOfTheDurat
     {
         SCOPED_TRACE(reverse ? "reverse" : "forward");
         AnimatedLetterLabel* label = make("abcd");
+        engine::RefPtr<AnimatedLetterLabel> keep(label); // looked at after it has left the scene
         int called = 0;
         auto fade = engine::FadeTo::create(0.1f, 0);
         if (reverse)
