@@ -1,15 +1,15 @@
 #include "engine/widgets/Button.h"
 
-#include "engine/scene/Camera.h"
-#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/base/Log.h"
-#include "engine/scene/Sprite.h"
+#include "engine/events/Touch.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/events/Touch.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine
 {
@@ -222,8 +222,24 @@ void Button::setTouchEnabled(bool enabled)
     }
     else if (touchListener_ && touchListener_->isRegistered())
     {
+        abandonTouch();
         dispatcher->removeEventListener(touchListener_);
     }
+}
+
+void Button::abandonTouch()
+{
+    if (!touchListener_)
+        return;
+    const RefPtr<Touch> touch = Director::getInstance()->getEventDispatcher()->withdrawTouchClaim(touchListener_);
+    if (!touch)
+        return;
+    // Not onTouchCancelled: a subclass may give a system cancel an effect of its own (a toggle
+    // flips), and a button turned off mid-touch must have none.
+    RefPtr<Button> self(this);
+    propagateTouchEvent(TouchEventType::CANCELED, touch.get());
+    setHighlighted(false);
+    cancelUpEvent();
 }
 
 void Button::setSwallowTouches(bool swallow)
@@ -395,6 +411,8 @@ void Button::cancelUpEvent()
 
 void Button::setEnabled(bool enabled)
 {
+    if (!enabled)
+        abandonTouch(); // while the look is still the enabled one, so the highlight clears to normal
     enabled_ = enabled;
     setBright(enabled);
 }
