@@ -153,11 +153,13 @@ TEST_F(MainMenuTest, PlayCountsTheGameAndFadesIntoANewGameplayScene)
     EXPECT_EQ(clicks(), 2u); // in the action and again when the scene changes
     EXPECT_EQ(GameManager::getInstance()->getCurrentGameMode(), GameMode::Classic);
     EXPECT_EQ(gameplayScenesMade, 1);
-    auto* fade = dynamic_cast<engine::TransitionFade*>(director()->getRunningScene());
+    auto* fade = dynamic_cast<engine::TransitionFade*>(director()->getRunningTransition());
     ASSERT_NE(fade, nullptr);
     EXPECT_FLOAT_EQ(fade->getDuration(), 0.3f);
-    seconds(0.35f);
     ASSERT_NE(director()->getRunningScene(), nullptr);
+    EXPECT_EQ(director()->getRunningScene()->getName(), "gameplay");
+    seconds(0.35f);
+    EXPECT_FALSE(director()->isInTransition());
     EXPECT_EQ(director()->getRunningScene()->getName(), "gameplay");
 }
 
