@@ -3,14 +3,16 @@
 // game token, the leaderboard id and the sister game's link are CMake cache variables
 // (TILVANE_GAME_TOKEN, TILVANE_LEADERBOARD_ID, TILVANE_SISTER_GAME_LINK; app/CMakeLists.txt checks
 // their form); the defaults below are the same values. The promotion service's base URL and the
-// promoted package id belong to the cross-promotion client, which the screens build on: they
-// keep its macro names and defaults here, so that every file sees one value. The service URL is
-// replaced at run time through the client (the desktop's --service-url). The Java class paths are
-// the platform's build settings (platform/PlatformSettings.h).
+// promoted package id are the cross-promotion client's settings (promotion/PromotionSettings.h),
+// named here too so that every setting of the game is found in one place; the client replaces the
+// URL at run time (the desktop's --service-url). The Java class paths are the platform's build
+// settings (platform/PlatformSettings.h).
 //
 // None of these is a secret. The game token only names this game to our own promotion service
 // (every copy of the game sends it in the clear in its requests), like the leaderboard id names a
 // leaderboard; there is no key or password among them.
+
+#include "promotion/PromotionSettings.h"
 
 #include <string_view>
 
@@ -23,23 +25,17 @@
 #if !defined(TILVANE_SISTER_GAME_LINK)
 #define TILVANE_SISTER_GAME_LINK "https://varnow.example/puzzle"
 #endif
-#if !defined(TILVANE_PROMOTION_SERVICE_URL)
-#define TILVANE_PROMOTION_SERVICE_URL "http://127.0.0.1:8765/web-service"
-#endif
-#if !defined(TILVANE_PROMOTED_PACKAGE_ID)
-#define TILVANE_PROMOTED_PACKAGE_ID "org.tilvane.sister"
-#endif
 
 // The window (and view) name.
 inline constexpr const char* VIEW_NAME = "Tilvane";
 // Names this game to the promotion service: 26 lower-case letters and digits.
 inline constexpr const char* GAME_TOKEN = TILVANE_GAME_TOKEN;
 // The promotion service's root (the default; every request URL is this followed by "/pub/...").
-inline constexpr const char* SERVICE_BASE_URL = TILVANE_PROMOTION_SERVICE_URL;
+inline constexpr const char* SERVICE_BASE_URL = SDKOrv::SERVICE_BASE_URL;
 // The games-service leaderboard of the classic game's best scores: 18 characters.
 inline constexpr const char* LEADERBOARD_ID = TILVANE_LEADERBOARD_ID;
 // The package id of the game the in-house banner promotes.
-inline constexpr const char* PROMOTED_PACKAGE_ID = TILVANE_PROMOTED_PACKAGE_ID;
+inline constexpr const char* PROMOTED_PACKAGE_ID = SDKOrv::PROMOTED_PACKAGE_ID;
 // The page the pause popup's sister-game banner opens (http or https: the engine opens nothing else).
 inline constexpr const char* SISTER_GAME_LINK = TILVANE_SISTER_GAME_LINK;
 

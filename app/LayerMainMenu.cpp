@@ -14,6 +14,7 @@
 #include "engine/text/Label.h"
 #include "platform/GAManager.h"
 #include "platform/NativeUtils.h"
+#include "promotion/CrossPromotion.h"
 #include "storage/UserDefaultEnc.h"
 #include "ui/ButtonOpacity.h"
 #include "ui/Util.h"
@@ -125,19 +126,13 @@ bool LayerMainMenu::initWithColor(const engine::Color4B& color)
 
 void LayerMainMenu::initPromotionSlot()
 {
-    promotionHolder =
-        Util::createSprite("holder_crossP.png", Vec2(visibleOrigin.x + visibleSize.width - 60.0f,
-                                                     visibleOrigin.y + 0.5f * visibleSize.height + 40.0f));
+    // The holder shows (and pulses) once the cross-promotion client has put a promoted game's icon
+    // on its button; without a promoted game it stays hidden.
+    promotionHolder = SDKOrv::CrossPromotion::createPromotionSlot();
     if (promotionHolder == nullptr)
         return;
-    promotionHolder->setVisible(false);
     addChild(promotionHolder);
-    promotionButton = engine::ui::Button::create();
-    const engine::Size& holder = promotionHolder->getContentSize();
-    promotionButton->setPosition(0.5f * holder.width, 0.5f * holder.height + 10.0f);
-    promotionHolder->addChild(promotionButton);
-    // The cross-promotion client registers promotionButton here (an 80 x 80 icon); its callback
-    // shows the holder and starts its pulse when a promoted game's icon is on the button.
+    promotionButton = SDKOrv::CrossPromotion::getRegisteredButton();
 }
 
 void LayerMainMenu::checkAndReloadBtnChangeThemeSpr()

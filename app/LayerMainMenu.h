@@ -1,8 +1,8 @@
 #pragma once
 // The main menu's content: a full-screen colour layer in the theme colour with the title, the best
 // score under a cup, the play button, a row of four buttons (theme, leaderboard, rate, share) and
-// the promotion slot at the right edge (a hidden holder with a button that the cross-promotion
-// client fills).
+// the promotion slot at the right edge (the cross-promotion client's holder, hidden until its
+// button shows a promoted game).
 //
 // Play starts a classic game in a new gameplay scene through a fade of 0.3 s and counts the games
 // started in the engine's plain key-value store ("played_times"; every tenth one is reported to
@@ -90,7 +90,7 @@ class LayerMainMenu : public engine::LayerColor
         return shareButton;
     }
     // The promotion slot: the holder picture (hidden until a promoted game's icon is on the
-    // button) and the empty button on it.
+    // button) and the button the cross-promotion client registered on it.
     engine::Sprite* getPromotionHolder() const
     {
         return promotionHolder;
@@ -104,7 +104,7 @@ class LayerMainMenu : public engine::LayerColor
     LayerMainMenu() = default;
 
   private:
-    // The holder and its button; the cross-promotion client registers the button.
+    // The cross-promotion client's slot, added at the end of the layout.
     void initPromotionSlot();
 
     engine::Sprite* titleSprite = nullptr;

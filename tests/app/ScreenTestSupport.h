@@ -2,8 +2,9 @@
 // Fixture for tests of the game's screens: the game's own resources (built into build/resources)
 // with the sprite sheets loaded as the start hook loads them, a temporary data folder with a fresh
 // settings store, a clean headless director of the 640 x 1136 design size on the virtual clock,
-// silent audio, and a record of every native-services call (analytics, advertisements, ...).
-// Shared by tests/app and tests/gameplay.
+// silent audio, a cross-promotion client whose service refuses every connection (the main menu
+// asks it for a promoted game), and a record of every native-services call (analytics,
+// advertisements, ...). Shared by tests/app and tests/gameplay.
 
 #include "app/SoundManager.h"
 #include "app/ThemeManager.h"
@@ -13,11 +14,16 @@
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/network/HttpClient.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Node.h"
 #include "platform/NativeUtils.h"
+#include "promotion/CrossPromotion.h"
+#include "promotion/CrossPromotionData.h"
+#include "promotion/DownloadImageManager.h"
+#include "promotion/NetworkManager.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +62,9 @@ class ScreenTest : public ::testing::Test
         ASSERT_TRUE(engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("1000_1.plist"));
         ResolutionManager::getInstance()->setStandarResolution(engine::Size(640.0f, 1137.7778f));
         restartSettings();
+        resetPromotionClient();
+        // Port 9 (discard) is closed on 127.0.0.1: every request fails at once, quietly.
+        SDKOrv::NetworkManager::getInstance()->setServiceBaseUrl("http://127.0.0.1:9/web-service");
         NativeUtils::setCallObserver([this](const char* method, const std::vector<std::string>& args) {
             nativeCalls.push_back({method, args});
         });
@@ -63,6 +72,8 @@ class ScreenTest : public ::testing::Test
     void TearDown() override
     {
         NativeUtils::setCallObserver({});
+        engine::HttpClient::getInstance()->cancelAll();
+        resetPromotionClient();
         director()->reset();
         engine::AudioEngine::end();
         engine::AutoreleasePool::getInstance().clear();
@@ -88,6 +99,14 @@ class ScreenTest : public ::testing::Test
         UserDefaultEnc::resetForTests();
         ThemeManager::resetForTests();
         SoundManager::resetForTests();
+    }
+
+    static void resetPromotionClient()
+    {
+        SDKOrv::CrossPromotion::resetForTests();
+        SDKOrv::NetworkManager::resetForTests();
+        SDKOrv::CrossPromotionData::resetForTests();
+        SDKOrv::DownloadImageManager::resetForTests();
     }
 
     static engine::Director* director()
