@@ -9,6 +9,7 @@
 #include "engine/runtime/Director.h"
 #include "platform/GAManager.h"
 #include "platform/NativeUtils.h"
+#include "popups/PopupConfirmQuit.h"
 
 namespace
 {
@@ -52,13 +53,18 @@ void SceneMainMenu::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
     showPopupQuit();
 }
 
-// The quit confirmation comes from popups/, which is being built alongside the menu: until it is
-// there the menu has no popup and the back key only clicks.
 void SceneMainMenu::createPopupQuit()
 {
-    (void)QUIT_POPUP_Z_ORDER;
+    // Without its pictures the popup still makes itself (its elements are left out); only a
+    // failure of the layer itself leaves the menu without one, and the back key then only clicks.
+    popupQuit = PopupConfirmQuit::create();
+    if (popupQuit != nullptr)
+        addChild(popupQuit, QUIT_POPUP_Z_ORDER);
 }
 
 void SceneMainMenu::showPopupQuit()
 {
+    if (popupQuit == nullptr || popupQuit->isVisible())
+        return;
+    popupQuit->prepareAndShow();
 }

@@ -3,20 +3,24 @@
 #include "app/LayerMainMenu.h"
 #include "app/SceneMainMenu.h"
 #include "core/rules/GameManager.h"
+#include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/text/Label.h"
+#include "popups/PopupConfirmQuit.h"
 #include "ui/ButtonOpacity.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -261,6 +265,61 @@ TEST_F(MainMenuTest, LeaderboardRateAndShareReachThePlatform)
               (std::vector<std::string>{"Best New Brain Puzzle 2020!",
                                         "Supper Cool Puzzle for challenge your brain. Enjoy now for FREE!"}));
     EXPECT_EQ(clicks(), 3u);
+}
+
+TEST_F(MainMenuTest, BackKeyOpensTheQuitConfirmationOnceAndOtherKeysDoNothing)
+{
+    SceneMainMenu* menu = showMenu();
+    PopupConfirmQuit* quit = menu->getPopupQuit();
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->getParent(), menu);
+    EXPECT_EQ(quit->getLocalZOrder(), 10);
+    EXPECT_FALSE(quit->isVisible());
+
+    director()->injectKeyPressed(engine::KeyCode::ENTER);
+    frames(1);
+    EXPECT_FALSE(quit->isVisible());
+    EXPECT_EQ(clicks(), 0u);
+
+    backKey();
+    EXPECT_TRUE(quit->isVisible());
+    EXPECT_EQ(clicks(), 1u);
+    seconds(0.5f); // open
+
+    // Open already: only the click, and it stays open.
+    const std::set<int> before = SoundManager::getInstance()->getPlayingSoundEffects();
+    backKey();
+    const std::set<int> after = SoundManager::getInstance()->getPlayingSoundEffects();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](int id) { return before.count(id) == 0; }), 1);
+    seconds(0.5f);
+    EXPECT_TRUE(quit->isVisible());
+
+    // The menu under it is out of reach while it is open.
+    tapNode(menu->getLayerMainMenu()->getPlayButton());
+    EXPECT_EQ(gameplayScenesMade, 0);
+    EXPECT_EQ(engine::KeyValueStore::getInstance().getIntegerForKey("played_times", 0), 0);
+}
+
+TEST_F(MainMenuTest, QuitConfirmationNoKeepsTheMenuAndYesSavesAndEnds)
+{
+    SceneMainMenu* menu = showMenu();
+    PopupConfirmQuit* quit = menu->getPopupQuit();
+    backKey();
+    seconds(0.5f);
+    ASSERT_NE(quit->getNoButton(), nullptr);
+    tapNode(quit->getNoButton());
+    seconds(0.5f);
+    EXPECT_FALSE(quit->isVisible());
+    EXPECT_FALSE(director()->isEnding());
+    EXPECT_EQ(director()->getRunningScene(), menu);
+
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "321"); // a change not yet written out
+    backKey();
+    seconds(0.5f);
+    ASSERT_NE(quit->getYesButton(), nullptr);
+    tapNode(quit->getYesButton());
+    EXPECT_TRUE(director()->isEnding());
+    EXPECT_EQ(UserDefaultEnc::decrypteData(engine::KeyValueStore::getInstance().getStringForKey("hs", "")), "321");
 }
 
 // The menu as a player sees it on a 405 x 720 phone, saved as build/screenshots/menu-<theme>.png.
