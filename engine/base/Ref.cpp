@@ -2,20 +2,48 @@
 
 #include <algorithm>
 #include <cassert>
+#include <thread>
 
 namespace engine
 {
 
-Ref::~Ref() = default;
+namespace
+{
+
+std::thread::id mainThreadId()
+{
+    // Fixed by the first call, which the first Ref's constructor makes.
+    static const std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+
+} // namespace
+
+Ref::Ref()
+{
+    (void)mainThreadId();
+}
+
+Ref::~Ref()
+{
+    lifeToken_.cancel();
+}
+
+bool Ref::isMainThread()
+{
+    return std::this_thread::get_id() == mainThreadId();
+}
 
 void Ref::retain()
 {
+    assert(isMainThread() && "retain off the main thread: reference counts are not atomic");
     assert(referenceCount_ > 0 && "retain on an object that is already deleted");
     ++referenceCount_;
 }
 
 void Ref::release()
 {
+    assert(isMainThread() && "release off the main thread: reference counts are not atomic");
     assert(referenceCount_ > 0 && "release without a matching retain");
     if (--referenceCount_ == 0)
         delete this;
@@ -23,8 +51,17 @@ void Ref::release()
 
 Ref* Ref::autorelease()
 {
+    assert(isMainThread() && "autorelease off the main thread: the pool is the main thread's");
     AutoreleasePool::getInstance().addObject(this);
     return this;
+}
+
+CancelToken Ref::getLifeToken()
+{
+    assert(isMainThread() && "take a life token on the main thread, then hand the copy on");
+    if (lifeToken_.isEmpty())
+        lifeToken_ = CancelToken::create();
+    return lifeToken_;
 }
 
 AutoreleasePool& AutoreleasePool::getInstance()

@@ -1,7 +1,7 @@
 #include "engine/render/Texture.h"
 
-#include "engine/render/Image.h"
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
@@ -19,7 +19,8 @@ SDL_Surface* makeGreySurface(SDL_Surface* source)
         return nullptr;
     for (int y = 0; y < source->h; ++y)
     {
-        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
+        const auto* in =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(grey->pixels) + y * grey->pitch);
         for (int x = 0; x < source->w; ++x)
         {
@@ -55,9 +56,9 @@ bool Texture::initWithImage(Image* image)
     return replaceWithImage(image);
 }
 
-bool Texture::initWithSurface(SDL_Surface* surface)
+bool Texture::initWithSurface(SDL_Surface* surface, const std::string& sourceFile)
 {
-    return replaceWithSurface(surface);
+    return replaceWithSurface(surface, sourceFile);
 }
 
 bool Texture::replaceWithImage(Image* image)
@@ -70,10 +71,10 @@ bool Texture::replaceWithImage(Image* image)
         ENGINE_LOG_WARN("TEXTURE", "cannot copy picture: %s", SDL_GetError());
         return false;
     }
-    return replaceWithSurface(copy);
+    return replaceWithSurface(copy, image->getFilePath());
 }
 
-bool Texture::replaceWithSurface(SDL_Surface* surface)
+bool Texture::replaceWithSurface(SDL_Surface* surface, const std::string& sourceFile)
 {
     if (!surface)
         return false;
@@ -91,6 +92,7 @@ bool Texture::replaceWithSurface(SDL_Surface* surface)
     if (surface_)
         SDL_FreeSurface(surface_);
     surface_ = surface;
+    sourceFile_ = sourceFile;
     width_ = surface->w;
     height_ = surface->h;
     ++version_;
@@ -98,11 +100,57 @@ bool Texture::replaceWithSurface(SDL_Surface* surface)
     return true;
 }
 
-Color4B Texture::getPixel(int x, int y) const
+bool Texture::restorePixels()
 {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (surface_)
+        return true;
+    if (width_ <= 0 || height_ <= 0)
+        return false;
+    RefPtr<Image> image(new Image());
+    image->release(); // the RefPtr holds the only reference
+    // A file that cannot be read is reported by the image itself (one line).
+    const bool read = image->initWithImageFile(sourceFile_);
+    if (read && image->getWidth() == width_ && image->getHeight() == height_)
+    {
+        surface_ = image->takeSurface();
+        return surface_ != nullptr;
+    }
+    // Sprite frames are cut from the old size; another picture would put them in the wrong places.
+    if (read)
+        ENGINE_LOG_WARN("TEXTURE", "'%s' is now %dx%d, not %dx%d; drawn transparent", sourceFile_.c_str(),
+                        image->getWidth(), image->getHeight(), width_, height_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_)
+        return false;
+    SDL_FillRect(surface_, nullptr, 0);
+    // The transparent stand-in cannot be read back either: keep it.
+    sourceFile_.clear();
+    return true;
+}
+
+void Texture::dropPixelsIfUnread()
+{
+    if (!surface_ || sourceFile_.empty() || pixelsRead_)
+        return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+SDL_Surface* Texture::getSurface()
+{
+    pixelsRead_ = true;
+    restorePixels();
+    return surface_;
+}
+
+Color4B Texture::getPixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return Color4B(0, 0, 0, 0);
-    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    SDL_Surface* surface = getSurface();
+    if (!surface)
+        return Color4B(0, 0, 0, 0);
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
     const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
     return Color4B(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
                    static_cast<uint8_t>(p >> 24));
@@ -125,12 +173,14 @@ void Texture::dropUploads()
 
 SDL_Texture* Texture::getSdlTexture(Renderer& renderer, bool grey)
 {
-    if (!surface_)
+    if (width_ <= 0 || height_ <= 0)
         return nullptr;
     Upload& upload = grey ? grey_ : colour_;
     if (upload.texture && upload.generation == renderer.getGeneration() && upload.version == version_)
         return upload.texture;
     destroyUpload(upload);
+    if (!restorePixels())
+        return nullptr;
 
     SDL_Surface* source = surface_;
     SDL_Surface* greySurface = nullptr;
@@ -156,6 +206,7 @@ SDL_Texture* Texture::getSdlTexture(Renderer& renderer, bool grey)
     upload.texture = texture;
     upload.generation = renderer.getGeneration();
     upload.version = version_;
+    dropPixelsIfUnread();
     return texture;
 }
 
