@@ -12,28 +12,54 @@ namespace engine
 namespace
 {
 
-SDL_Surface* makeGreySurface(SDL_Surface* source)
+// Luminance in place, alpha kept.
+void makeGrey(SDL_Surface* surface)
 {
-    SDL_Surface* grey = SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!grey)
-        return nullptr;
-    for (int y = 0; y < source->h; ++y)
+    for (int y = 0; y < surface->h; ++y)
     {
-        const auto* in =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(grey->pixels) + y * grey->pitch);
-        for (int x = 0; x < source->w; ++x)
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
         {
-            const uint32_t p = in[x];
+            const uint32_t p = row[x];
             const uint32_t r = (p >> 16) & 0xffu;
             const uint32_t g = (p >> 8) & 0xffu;
             const uint32_t b = p & 0xffu;
             // Integer luminance (299, 587, 114 per mille), rounded.
             const uint32_t l = (r * 299u + g * 587u + b * 114u + 500u) / 1000u;
-            out[x] = (p & 0xff000000u) | (l << 16) | (l << 8) | l;
+            row[x] = (p & 0xff000000u) | (l << 16) | (l << 8) | l;
         }
     }
-    return grey;
+}
+
+// The pixels of `uploaded` (width × height, ARGB8888) copied through a render target, without
+// blending; null when the renderer cannot draw into textures or read them.
+SDL_Surface* readBack(Renderer& renderer, SDL_Texture* uploaded, int width, int height)
+{
+    SDL_Renderer* sdl = renderer.getSdlRenderer();
+    if (!SDL_RenderTargetSupported(sdl))
+        return nullptr;
+    SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = target != nullptr && pixels != nullptr && renderer.pushTarget(target, width, height);
+    if (ok)
+    {
+        // A plain copy: no blending, no modulation, one texel per pixel.
+        SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(uploaded, 255, 255, 255);
+        SDL_SetTextureAlphaMod(uploaded, 255);
+        ok = SDL_RenderCopy(sdl, uploaded, nullptr, nullptr) == 0 &&
+             SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels, pixels->pitch) == 0;
+        SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+        renderer.popTarget();
+    }
+    if (target)
+        SDL_DestroyTexture(target);
+    if (!ok && pixels)
+    {
+        SDL_FreeSurface(pixels);
+        pixels = nullptr;
+    }
+    return pixels;
 }
 
 } // namespace
@@ -179,19 +205,32 @@ SDL_Texture* Texture::getSdlTexture(Renderer& renderer, bool grey)
     if (upload.texture && upload.generation == renderer.getGeneration() && upload.version == version_)
         return upload.texture;
     destroyUpload(upload);
-    if (!restorePixels())
-        return nullptr;
 
-    SDL_Surface* source = surface_;
-    SDL_Surface* greySurface = nullptr;
+    SDL_Texture* texture = nullptr;
     if (grey)
     {
-        greySurface = makeGreySurface(surface_);
-        source = greySurface;
-    }
-    SDL_Texture* texture = source ? SDL_CreateTextureFromSurface(renderer.getSdlRenderer(), source) : nullptr;
-    if (greySurface)
+        // Without the CPU copy, the colour upload read back costs what a kept copy does, a quarter
+        // of reading the file again (the 1024 x 1040 sheet: 6.9 ms, 6.8 ms kept, 26 ms from the
+        // file; TextureBench).
+        const bool colourCurrent =
+            colour_.texture && colour_.generation == renderer.getGeneration() && colour_.version == version_;
+        SDL_Surface* greySurface = nullptr;
+        if (!surface_ && colourCurrent)
+            greySurface = readBack(renderer, colour_.texture, width_, height_);
+        if (!greySurface && restorePixels())
+            greySurface = SDL_DuplicateSurface(surface_);
+        if (!greySurface)
+            return nullptr;
+        makeGrey(greySurface);
+        texture = SDL_CreateTextureFromSurface(renderer.getSdlRenderer(), greySurface);
         SDL_FreeSurface(greySurface);
+    }
+    else
+    {
+        if (!restorePixels())
+            return nullptr;
+        texture = SDL_CreateTextureFromSurface(renderer.getSdlRenderer(), surface_);
+    }
     if (!texture)
     {
         if (!uploadFailureLogged_)

@@ -4,14 +4,15 @@
 // the grey-scale program. One texture pixel is one design unit at scale 1.
 //
 // The CPU copy of the pixels: a texture whose pixels were read from a file frees its copy once
-// they are uploaded (the atlases and loose pictures are most of the game's memory otherwise) and
-// reads the file again when it needs them: for the grey variant, for an upload to a new renderer,
-// or for a read through getSurface()/getPixel(). A texture whose pixels are read that way keeps
-// its copy from then on, as does every texture made from pixels in memory (text, render targets,
-// downloaded icons), which has nothing to read them back from. The file is expected to stay as
-// it was while the texture lives; reloadTexture() of the cache is how a changed file is taken in.
-// A file that cannot be read again (gone, or now of another size) gives transparent pixels of the
-// texture's size and one log line.
+// they are uploaded (the atlases and loose pictures are most of the game's memory otherwise). Its
+// grey variant is then made from the colour upload read back; the file is read again only where
+// no current colour upload can stand in: an upload to a new renderer, or a read through
+// getSurface()/getPixel(). A texture read through those two keeps its copy from then on, as does
+// every texture made from pixels in memory (text, render targets, downloaded icons), which has
+// no file to read again. The file is expected to stay as it was while the texture lives;
+// reloadTexture() of the cache is how a changed file is taken in. A file that cannot be read
+// again (gone, or now of another size) gives transparent pixels of the texture's size and one
+// log line.
 //
 // Reference counted; the texture cache holds the textures it hands out. Main thread only.
 

@@ -311,45 +311,59 @@ TEST_F(RenderTest, JpegFromMemoryAndReloadInPlace)
     EXPECT_TRUE(near(at(20, 20), GREEN));
 }
 
-TEST_F(RenderTest, FilePicturesFreeTheirCopyOnceUploadedAndReadTheFileWhenNeeded)
+TEST_F(RenderTest, FilePicturesFreeTheirCopyOnceUploadedAndGetThePixelsBackWhenNeeded)
 {
     Texture* texture = TextureCache::getInstance().addImage(dir.file("halves.png"));
     ASSERT_NE(texture, nullptr);
     EXPECT_FALSE(texture->hasPixelsInMemory()) << "uploaded as it was loaded";
+    Sprite* colour = Sprite::createWithTexture(texture);
+    colour->setPosition(Vec2(40, 20));
+    root->addChild(colour);
     Sprite* grey = Sprite::createWithTexture(texture);
     grey->setProgram(Program::Grey);
     grey->setPosition(Vec2(20, 20)); // 16..24: red left of 20, blue right
     root->addChild(grey);
-    Sprite* colour = Sprite::createWithTexture(texture);
-    colour->setPosition(Vec2(40, 20));
-    root->addChild(colour);
-    auto expectPicture = [&](const char* when) {
-        draw();
-        EXPECT_TRUE(near(at(17, 20), Color4B(76, 76, 76, 255))) << when << ": grey of red";
-        EXPECT_TRUE(near(at(22, 20), Color4B(29, 29, 29, 255))) << when << ": grey of blue";
+    auto expectColour = [&](const char* when) {
         EXPECT_TRUE(near(at(37, 20), RED)) << when;
         EXPECT_TRUE(near(at(42, 20), BLUE)) << when;
-        renderer->endFrame();
     };
-    // The grey variant needs the pixels again: read from the file, and freed once uploaded.
-    expectPicture("grey variant");
+    auto expectGrey = [&](const char* when) {
+        EXPECT_TRUE(near(at(17, 20), Color4B(76, 76, 76, 255))) << when << ": grey of red";
+        EXPECT_TRUE(near(at(22, 20), Color4B(29, 29, 29, 255))) << when << ": grey of blue";
+    };
+    auto newRenderer = [&] {
+        renderer.reset(); // its uploads go with it
+        renderer = Renderer::createHeadless(SIZE, SIZE);
+        ASSERT_NE(renderer, nullptr);
+        renderer->setDesignHeight(static_cast<float>(SIZE));
+    };
+    // The grey variant from the colour upload read back, in the middle of a frame whose earlier
+    // drawing stays.
+    draw();
+    expectColour("read back");
+    expectGrey("read back");
+    renderer->endFrame();
     EXPECT_FALSE(texture->hasPixelsInMemory());
-    // The uploads went with the old renderer: a new one gets them from the file.
-    renderer.reset();
-    renderer = Renderer::createHeadless(SIZE, SIZE);
-    ASSERT_NE(renderer, nullptr);
-    renderer->setDesignHeight(static_cast<float>(SIZE));
-    expectPicture("new renderer");
+    // A new renderer has no upload to read back: the file is read again, for grey and colour.
+    newRenderer();
+    colour->setVisible(false);
+    draw();
+    expectGrey("new renderer");
+    renderer->endFrame();
+    colour->setVisible(true);
+    draw();
+    expectColour("new renderer");
+    renderer->endFrame();
     EXPECT_FALSE(texture->hasPixelsInMemory());
 
     // Pixels read on the CPU are read again: the copy stays from then on.
     EXPECT_TRUE(near(texture->getPixel(1, 1), RED));
     EXPECT_TRUE(near(texture->getPixel(6, 2), BLUE));
-    renderer.reset();
-    renderer = Renderer::createHeadless(SIZE, SIZE);
-    ASSERT_NE(renderer, nullptr);
-    renderer->setDesignHeight(static_cast<float>(SIZE));
-    expectPicture("after a read");
+    newRenderer();
+    draw();
+    expectColour("after a read");
+    expectGrey("after a read");
+    renderer->endFrame();
     EXPECT_TRUE(texture->hasPixelsInMemory());
 
     // Pixels made in memory have no file to come back from.
@@ -370,17 +384,18 @@ TEST_F(RenderTest, FilePicturesFreeTheirCopyOnceUploadedAndReadTheFileWhenNeeded
     EXPECT_TRUE(fromMemory->hasPixelsInMemory());
 }
 
-TEST_F(RenderTest, FilePictureThatCannotBeReadAgainDrawsTransparentNotWrong)
+TEST_F(RenderTest, FilePictureThatCannotBeReadAgainGivesTransparentPixelsNotWrongOnes)
 {
     struct Case
     {
         const char* what;
         std::function<void(const std::string&)> change;
+        unsigned logLines; // the image reports a missing file itself
     };
     const std::vector<Case> cases = {
-        {"file removed", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"file removed", [](const std::string& path) { std::filesystem::remove(path); }, 1},
         // Frames cut from the old size would land in the wrong places of another picture.
-        {"file now of another size", [](const std::string& path) { writeSolid(path, 4, 4, GREEN); }},
+        {"file now of another size", [](const std::string& path) { writeSolid(path, 4, 4, GREEN); }, 1},
     };
     for (const Case& c : cases)
     {
@@ -390,18 +405,22 @@ TEST_F(RenderTest, FilePictureThatCannotBeReadAgainDrawsTransparentNotWrong)
         ASSERT_NE(texture, nullptr) << c.what;
         ASSERT_FALSE(texture->hasPixelsInMemory()) << c.what;
         c.change(path);
+        // The grey variant comes from the upload: the file is not needed.
         Sprite* sprite = Sprite::createWithTexture(texture);
         sprite->setProgram(Program::Grey);
         sprite->setPosition(Vec2(20, 20));
         root->removeAllChildren();
         root->addChild(sprite);
-        const unsigned before = getLoggedProblemCount();
+        unsigned before = getLoggedProblemCount();
         draw();
-        EXPECT_TRUE(near(at(20, 20), BLACK)) << c.what;
+        EXPECT_TRUE(near(at(20, 20), Color4B(76, 76, 76, 255))) << c.what;
         renderer->endFrame();
-        EXPECT_EQ(getLoggedProblemCount() - before, 1u) << c.what;
-        EXPECT_EQ(texture->getPixelsWide(), 8) << c.what;
+        EXPECT_EQ(getLoggedProblemCount() - before, 0u) << c.what;
+        // A CPU read needs the file.
+        before = getLoggedProblemCount();
         EXPECT_EQ(texture->getPixel(3, 3).a, 0) << c.what;
+        EXPECT_EQ(getLoggedProblemCount() - before, c.logLines) << c.what;
+        EXPECT_EQ(texture->getPixelsWide(), 8) << c.what;
     }
 }
 
