@@ -68,7 +68,8 @@ class Scheduler
     // when `token` has been cancelled by the time its turn comes, including by a function that
     // ran before it in the same frame.
     void performFunctionInMainThread(CancelToken token, std::function<void()> function);
-    // Any thread. Functions posted and not yet run.
+    // Any thread. Functions posted and not yet run (cancelled ones included until the next run
+    // drops them).
     size_t getPendingMainThreadCount() const;
     // Main thread (the director, at the start of a frame). Runs what was queued before the call;
     // what those functions post waits for the next frame.
