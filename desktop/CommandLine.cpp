@@ -130,6 +130,17 @@ bool setWindow(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setScript(Options& o, const std::string& value, std::string& error)
+{
+    if (value.empty())
+    {
+        error = "--script needs a file name";
+        return false;
+    }
+    o.script = value;
+    return true;
+}
+
 const OptionRow* findRow(const std::string& name)
 {
     for (const OptionRow& row : optionTable())
@@ -156,6 +167,8 @@ const std::vector<OptionRow>& optionTable()
         {"verbose", nullptr, "show debug lines in the log", setVerbose},
         {"java-classpath", "PATH", "start a Java VM with this class path and reach the Java side through it",
          setJavaClassPath},
+        {"script", "FILE", "play the commands of FILE, one a line, in a headless run; then quit (or go on to --frames)",
+         setScript},
     };
     return table;
 }

@@ -29,6 +29,7 @@ struct Options
     std::string javaClassPath;       // start a Java VM with this class path ("" = no Java side)
     int windowWidth = 0;             // output size of a headless run in pixels (0 = default)
     int windowHeight = 0;
+    std::string script;              // play the commands of this file (headless; "" = none)
 };
 
 struct OptionRow

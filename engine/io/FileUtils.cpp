@@ -1,6 +1,7 @@
 #include "engine/io/FileUtils.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/ResourcePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -82,11 +83,7 @@ FileUtils& FileUtils::getInstance()
 
 std::string FileUtils::defaultResourceRoot()
 {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return "resources/";
-    return withTrailingSlash((exe.parent_path() / "resources").string());
+    return findResourceRoot();
 }
 
 std::string FileUtils::defaultWritablePath()

@@ -27,8 +27,9 @@ class FileUtils
   public:
     static FileUtils& getInstance();
 
-    // Folder under which relative search paths and bare names are looked up. Default: the folder
-    // "resources/" beside the running executable. An empty `dir` restores that default.
+    // Folder under which relative search paths and bare names are looked up. Default: the game's
+    // resources found from the running program (findResourceRoot(): "resources/" beside it in a
+    // build tree, ../share/tilvane/ when installed). An empty `dir` restores that default.
     void setResourceRoot(const std::string& dir);
     std::string getResourceRoot() const;
 

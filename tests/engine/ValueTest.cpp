@@ -1,4 +1,5 @@
 #include "engine/base/Value.h"
+#include "engine/base/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -85,3 +86,21 @@ TEST(ValueTest, ContainerAccessOfAnotherTypeGivesEmptyOrConverts)
 }
 
 } // namespace
+
+TEST(TraceTest, RecordsReachTheSinkInOrderAndNothingWithoutOne)
+{
+    using engine::Trace;
+    engine::Trace::record("before", {{"n", engine::Value(1)}}); // no sink: dropped
+    std::vector<std::string> seen;
+    Trace::setSink([&](const std::string& kind, const engine::TraceFields& fields) {
+        seen.push_back(kind + ":" + (fields.empty() ? "" : fields[0].first));
+        Trace::record("nested"); // from inside the sink: dropped, no recursion
+    });
+    EXPECT_TRUE(Trace::isOn());
+    Trace::record("deal", {{"board", engine::Value("x")}, {"tray", engine::Value()}});
+    Trace::record("quit");
+    Trace::setSink(nullptr);
+    EXPECT_FALSE(Trace::isOn());
+    Trace::record("after");
+    EXPECT_EQ(seen, (std::vector<std::string>{"deal:board", "quit:"}));
+}

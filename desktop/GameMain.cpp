@@ -1,0 +1,244 @@
+// The game's run: command line, then a windowed run on real time or a headless run on the virtual
+// clock, both driving the same application object and director.
+
+#include "desktop/GameMain.h"
+
+#include "desktop/CommandLine.h"
+#include "desktop/DemoScene.h"
+#include "desktop/Gallery.h"
+#include "desktop/ScriptRunner.h"
+
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/host/JavaHost.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/host/Window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const VIEW_NAME = "Tilvane";
+// A headless run without --frames stops after this many (ten seconds of game time).
+constexpr uint64_t DEFAULT_HEADLESS_FRAMES = 600;
+
+// Until the game's own application object exists: starts the engine demo scene.
+class DemoApplication : public engine::Application
+{
+  public:
+    bool applicationDidFinishLaunching() override
+    {
+        engine::Director::getInstance()->runWithScene(desktop::DemoScene::create());
+        return true;
+    }
+};
+
+// Ends the run after `frames` frames; on the last one, asks for the screenshot when one is wanted.
+void limitFrames(uint64_t frames, const std::string& screenshot, engine::Renderer* renderer, bool* shotOk)
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [=](float) {
+            if (director->getTotalFrames() < frames)
+                return;
+            if (!screenshot.empty() && renderer != nullptr)
+                renderer->requestScreenshot(screenshot, [shotOk](bool ok, const std::string&) { *shotOk = ok; });
+            director->end();
+        },
+        nullptr, 0.0f, engine::Scheduler::FOREVER, 0.0f, "desktop.frames");
+}
+
+int runHeadless(const desktop::Options& options, engine::Application& app,
+                const std::vector<desktop::ScriptCommand>* script)
+{
+    engine::Director* director = engine::Director::getInstance();
+    director->setHeadless(true);
+    std::unique_ptr<engine::Renderer> renderer =
+        options.windowWidth > 0 ? engine::Renderer::createHeadless(options.windowWidth, options.windowHeight)
+                                : engine::Renderer::createHeadless();
+    if (renderer)
+    {
+        director->setFrameSize(static_cast<float>(renderer->getOutputWidth()),
+                               static_cast<float>(renderer->getOutputHeight()));
+        director->setFrameDrawer(renderer.get());
+    }
+    else
+    {
+        ENGINE_LOG_WARN("APP", "no headless renderer; running without drawing");
+        director->setFrameSize(static_cast<float>(engine::Renderer::HEADLESS_WIDTH),
+                               static_cast<float>(engine::Renderer::HEADLESS_HEIGHT));
+    }
+    bool shotOk = options.screenshot.empty();
+    // A script without --frames ends the run itself, after its last line.
+    if (script == nullptr || options.frames)
+        limitFrames(options.frames.value_or(DEFAULT_HEADLESS_FRAMES), options.screenshot, renderer.get(), &shotOk);
+    std::unique_ptr<desktop::ScriptRunner> runner;
+    if (script != nullptr)
+        runner = std::make_unique<desktop::ScriptRunner>(*script, desktop::makeGameHooks(app, renderer.get()),
+                                                         !options.frames.has_value());
+    if (!app.start())
+    {
+        ENGINE_LOG_ERROR("APP", "the application did not start");
+        director->reset();
+        return 1;
+    }
+    // The virtual clock: one frame interval per frame, no waiting.
+    while (!director->isEnding())
+    {
+        // Input comes between frames, as a window's events do; the script goes on in the background.
+        if (runner)
+            runner->beforeFrame();
+        if (director->isEnding())
+            break;
+        director->mainLoop(director->getAnimationInterval());
+    }
+    if (runner && !options.frames && !options.screenshot.empty())
+        shotOk = renderer && renderer->saveScreenshot(options.screenshot);
+    const size_t scriptShotsFailed = runner ? runner->getFailedScreenshots().size() : 0;
+    runner.reset();
+    ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time)",
+                     static_cast<unsigned long long>(director->getTotalFrames()), director->getGameTime());
+    app.terminate();
+    director->reset(); // scenes go before the renderer they draw with
+    renderer.reset();
+    if (!shotOk)
+    {
+        std::fprintf(stderr, "tilvane: could not save the screenshot %s\n", options.screenshot.c_str());
+        return 1;
+    }
+    if (scriptShotsFailed > 0)
+    {
+        std::fprintf(stderr, "tilvane: the script could not save %zu screenshot(s)\n", scriptShotsFailed);
+        return 1;
+    }
+    return 0;
+}
+
+int runWindowed(const desktop::Options& options, engine::Application& app)
+{
+    engine::Director* director = engine::Director::getInstance();
+    std::unique_ptr<engine::Window> window = engine::Window::create(VIEW_NAME);
+    if (!window)
+    {
+        std::fprintf(stderr, "tilvane: cannot open a window (no display?); try --headless\n");
+        return 1;
+    }
+    window->updateFrameSize();
+    director->setFrameDrawer(window.get());
+    bool shotOk = options.screenshot.empty();
+    if (options.frames)
+        limitFrames(*options.frames, options.screenshot, &window->getRenderer(), &shotOk);
+    else if (!options.screenshot.empty())
+        window->getRenderer().setRetainLastFrame(true); // a presented GPU frame cannot be read back
+    if (!app.start())
+    {
+        ENGINE_LOG_ERROR("APP", "the application did not start");
+        director->reset();
+        return 1;
+    }
+    window->run();
+    if (!options.frames && !options.screenshot.empty())
+        shotOk = window->getRenderer().saveScreenshot(options.screenshot);
+    app.terminate();
+    director->reset();
+    window.reset();
+    if (!shotOk)
+    {
+        std::fprintf(stderr, "tilvane: could not save the screenshot %s\n", options.screenshot.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int runGame(int argc, char** argv)
+{
+    desktop::Options options;
+    std::string error;
+    if (desktop::parseCommandLine(argc, argv, options, error) != desktop::ParseResult::Ok)
+    {
+        std::fprintf(stderr, "tilvane: %s\nTry 'tilvane --help' for the options.\n", error.c_str());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(desktop::usageText("tilvane").c_str(), stdout);
+        return 0;
+    }
+    if (options.version)
+    {
+        std::printf("tilvane %s\n", TILVANE_VERSION);
+        return 0;
+    }
+
+    // The whole script is read first: a line that does not parse stops the run before it starts.
+    std::optional<std::vector<desktop::ScriptCommand>> script;
+    if (!options.script.empty())
+    {
+        if (!options.headless)
+        {
+            std::fprintf(stderr, "tilvane: --script needs --headless\n");
+            return 2;
+        }
+        desktop::ScriptError scriptError;
+        script.emplace();
+        if (!desktop::loadScript(options.script, *script, scriptError))
+        {
+            std::fprintf(stderr, "tilvane: %s\n", desktop::describeScriptError(options.script, scriptError).c_str());
+            return 2;
+        }
+    }
+
+    engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
+    if (options.seed)
+        engine::random::setSeed(*options.seed);
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (!options.dataDir.empty())
+    {
+        files.setWritablePath(options.dataDir);
+        if (!files.isDirectoryExist(files.getWritablePath()))
+        {
+            std::fprintf(stderr, "tilvane: --data-dir: cannot use or create the folder '%s'\n",
+                         options.dataDir.c_str());
+            return 2;
+        }
+    }
+
+    // Loaded as a library by Java (the launcher, as on a phone): the VM came through JNI_OnLoad.
+    if (engine::JavaHost::getInstance().hasJavaVM())
+    {
+        ENGINE_LOG_INFO("JAVA", "Java VM handed over by JNI_OnLoad (the game was loaded by Java)");
+        if (!options.javaClassPath.empty())
+            ENGINE_LOG_WARN("JAVA", "--java-classpath is ignored: the Java side is on the launcher's class path");
+    }
+    // Without the flag no VM is loaded and every Java call is a no-op; a VM that cannot start is
+    // logged and the game plays on without its Java side. The bridge needs little of a VM.
+    else if (!options.javaClassPath.empty())
+        engine::JavaHost::getInstance().createJavaVM(options.javaClassPath,
+                                                     {"-Xmx64m", "-XX:+UseSerialGC", "-XX:-UsePerfData"});
+    ENGINE_LOG_DEBUG("APP", "resources from %s", files.getResourceRoot().c_str());
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
+    std::unique_ptr<engine::Application> app;
+    if (options.gallery)
+        app = std::make_unique<desktop::GalleryApplication>();
+    else
+        app = std::make_unique<DemoApplication>();
+    const int status =
+        options.headless ? runHeadless(options, *app, script ? &*script : nullptr) : runWindowed(options, *app);
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,183 @@
+#include "desktop/TraceFile.h"
+
+#include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+void appendEscaped(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (unsigned char c : text)
+    {
+        switch (c)
+        {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20)
+            {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            }
+            else
+                out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double number)
+{
+    if (!std::isfinite(number))
+    {
+        out += "null"; // JSON has no infinities
+        return;
+    }
+    char buffer[32];
+    // Shortest text that reads back as the same double; integers stay integers.
+    if (number == std::floor(number) && std::fabs(number) < 1e15)
+        std::snprintf(buffer, sizeof buffer, "%.0f", number);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.17g", number);
+    out += buffer;
+}
+
+void appendValue(std::string& out, const engine::Value& value)
+{
+    using Type = engine::Value::Type;
+    switch (value.getType())
+    {
+    case Type::NONE:
+        out += "null";
+        break;
+    case Type::BOOLEAN:
+        out += value.asBool() ? "true" : "false";
+        break;
+    case Type::BYTE:
+    case Type::INTEGER:
+    case Type::UNSIGNED:
+    case Type::DOUBLE:
+        appendNumber(out, value.asDouble());
+        break;
+    case Type::FLOAT:
+        // Through the float's own shortest text, so 0.15f is written 0.15 and not 0.15000000596.
+        {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value.asFloat()));
+            appendNumber(out, std::strtod(buffer, nullptr));
+        }
+        break;
+    case Type::STRING:
+        appendEscaped(out, value.asString());
+        break;
+    case Type::VECTOR: {
+        out += '[';
+        bool first = true;
+        for (const engine::Value& item : value.asValueVector())
+        {
+            if (!first)
+                out += ',';
+            first = false;
+            appendValue(out, item);
+        }
+        out += ']';
+        break;
+    }
+    case Type::MAP: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : value.asValueMap())
+        {
+            if (!first)
+                out += ',';
+            first = false;
+            appendEscaped(out, key);
+            out += ':';
+            appendValue(out, item);
+        }
+        out += '}';
+        break;
+    }
+    case Type::INT_KEY_MAP:
+        out += "null"; // no record carries one
+        break;
+    }
+}
+
+} // namespace
+
+TraceFile::~TraceFile()
+{
+    close();
+}
+
+bool TraceFile::open(const std::string& path)
+{
+    close();
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_)
+    {
+        ENGINE_LOG_ERROR("TRACE", "cannot write the trace file %s", path.c_str());
+        return false;
+    }
+    engine::Trace::setSink([this](const std::string& kind, const engine::TraceFields& fields) {
+        const std::string line = formatLine(engine::Director::getInstance()->getGameTime(), kind, fields) + "\n";
+        std::fwrite(line.data(), 1, line.size(), file_);
+        std::fflush(file_);
+    });
+    return true;
+}
+
+void TraceFile::close()
+{
+    if (!file_)
+        return;
+    engine::Trace::setSink(nullptr);
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+std::string TraceFile::formatLine(double gameTime, const std::string& kind, const engine::TraceFields& fields)
+{
+    std::string out = "{\"t\":";
+    // Game time to the microsecond: frames x 1/60 s without the binary noise of the sum.
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6f", gameTime);
+    std::string t = buffer;
+    while (!t.empty() && t.back() == '0')
+        t.pop_back();
+    if (!t.empty() && t.back() == '.')
+        t.pop_back();
+    out += t;
+    out += ",\"ev\":";
+    appendEscaped(out, kind);
+    for (const auto& [name, value] : fields)
+    {
+        out += ',';
+        appendEscaped(out, name);
+        out += ':';
+        appendValue(out, value);
+    }
+    out += '}';
+    return out;
+}

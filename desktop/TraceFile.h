@@ -1,0 +1,30 @@
+#pragma once
+// TraceFile: the --trace FILE writer. Installs itself as the engine's trace sink and writes every
+// record as one JSON object per line: {"t": game seconds, "ev": kind, ...fields}, flushed at each
+// line, so that a run that crashes leaves every event before the crash on disk.
+
+#include "engine/base/Trace.h"
+
+#include <cstdio>
+#include <string>
+
+class TraceFile
+{
+  public:
+    TraceFile() = default;
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    ~TraceFile();
+
+    // Opens (truncates) the file and installs the sink. False, with one log line, when the file
+    // cannot be opened.
+    bool open(const std::string& path);
+    // Uninstalls the sink and closes the file (also done by the destructor).
+    void close();
+
+    // The JSON text of one record (no newline); public for tests.
+    static std::string formatLine(double gameTime, const std::string& kind, const engine::TraceFields& fields);
+
+  private:
+    std::FILE* file_ = nullptr;
+};
