@@ -1,6 +1,7 @@
 #include "engine/base/Ref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <thread>
 
@@ -10,18 +11,24 @@ namespace engine
 namespace
 {
 
-std::thread::id mainThreadId()
+// The thread that counts references; no id while there is none (before the first Ref, and once
+// that thread has ended).
+std::atomic<std::thread::id> mainThread;
+
+// Lives on the first main thread; its end there hands the role on.
+struct MainThreadEnd
 {
-    // Fixed by the first call, which the first Ref's constructor makes.
-    static const std::thread::id id = std::this_thread::get_id();
-    return id;
-}
+    ~MainThreadEnd()
+    {
+        mainThread.store(std::thread::id(), std::memory_order_release);
+    }
+};
 
 } // namespace
 
 Ref::Ref()
 {
-    (void)mainThreadId();
+    (void)isMainThread(); // the first Ref's thread becomes the main thread
 }
 
 Ref::~Ref()
@@ -31,7 +38,26 @@ Ref::~Ref()
 
 bool Ref::isMainThread()
 {
-    return std::this_thread::get_id() == mainThreadId();
+    const std::thread::id self = std::this_thread::get_id();
+    std::thread::id current = mainThread.load(std::memory_order_acquire);
+    if (current == self)
+        return true;
+    if (current != std::thread::id())
+        return false;
+    // No main thread: the first Ref is being made, or the main thread has ended and the objects
+    // left are being released by whoever comes next (the static caches at process exit, which a
+    // VM may run on a thread of its own; a render thread made anew). Nobody else counts then.
+    if (!mainThread.compare_exchange_strong(current, self, std::memory_order_acq_rel))
+        return current == self;
+    // Only the first main thread hands the role on: a thread taking over at process exit could
+    // register its end only after the thread-exit hooks have run (a registration never freed).
+    static std::atomic<bool> watched{false};
+    if (!watched.exchange(true))
+    {
+        static thread_local MainThreadEnd end;
+        (void)end;
+    }
+    return true;
 }
 
 void Ref::retain()

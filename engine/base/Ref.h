@@ -9,6 +9,8 @@
 //  - Main thread only. The count is a plain integer, so a retain or release on another thread
 //    would race with the main thread's: debug builds assert that retain(), release() and
 //    autorelease() run on the main thread, the thread that made the first Ref of the process.
+//    When that thread ends, the next thread that counts takes its place for good (the static
+//    caches are released at process exit on whatever thread exits, a VM's own thread for example).
 //    Work on other threads reaches objects only through the scheduler's main-thread queue, tied
 //    to the object's life token so that a reply for an object that has gone is dropped.
 
@@ -44,7 +46,7 @@ class Ref
     CancelToken getLifeToken();
 
     // Whether the calling thread is the one reference counting runs on (the thread that made the
-    // first Ref of the process).
+    // first Ref of the process, or, once that thread has ended, the next one asking).
     static bool isMainThread();
 
   protected:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,25 @@ TEST(RefDeathTest, CountingOffTheMainThreadAsserts)
     EXPECT_DEATH(std::thread([text] { text->release(); }).join(), "off the main thread");
     EXPECT_TRUE(Ref::isMainThread());
     AutoreleasePool::getInstance().clear();
+}
+
+TEST(RefDeathTest, WhenTheMainThreadEndsTheNextThreadThatCountsTakesOver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a process of its own, so that the first Ref is made on a thread that then ends.
+    EXPECT_EXIT(
+        {
+            RefString* left = nullptr;
+            std::thread([&left] {
+                left = RefString::create("made on a thread that ends");
+                left->retain();
+            }).join();
+            // What the static caches do at process exit, which a VM runs on a thread of its own.
+            left->release();
+            AutoreleasePool::getInstance().clear();
+            std::exit(Ref::isMainThread() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #endif
 
