@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <thread>
+#include <unordered_map>
 
 namespace engine
 {
@@ -24,6 +25,14 @@ struct MainThreadEnd
     }
 };
 
+// The life tokens handed out, by object; main thread. Never destroyed: objects held by static
+// caches go after every static of this file.
+std::unordered_map<const Ref*, CancelToken>& lifeTokens()
+{
+    static auto* tokens = new std::unordered_map<const Ref*, CancelToken>();
+    return *tokens;
+}
+
 } // namespace
 
 Ref::Ref()
@@ -33,7 +42,14 @@ Ref::Ref()
 
 Ref::~Ref()
 {
-    lifeToken_.cancel();
+    if (!hasLifeToken_)
+        return;
+    const auto it = lifeTokens().find(this);
+    if (it != lifeTokens().end())
+    {
+        it->second.cancel();
+        lifeTokens().erase(it);
+    }
 }
 
 bool Ref::isMainThread()
@@ -85,9 +101,10 @@ Ref* Ref::autorelease()
 CancelToken Ref::getLifeToken()
 {
     assert(isMainThread() && "take a life token on the main thread, then hand the copy on");
-    if (lifeToken_.isEmpty())
-        lifeToken_ = CancelToken::create();
-    return lifeToken_;
+    if (hasLifeToken_)
+        return lifeTokens()[this];
+    hasLifeToken_ = true;
+    return lifeTokens().emplace(this, CancelToken::create()).first->second;
 }
 
 AutoreleasePool& AutoreleasePool::getInstance()

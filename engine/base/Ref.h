@@ -54,7 +54,9 @@ class Ref
 
   private:
     uint32_t referenceCount_ = 1;
-    CancelToken lifeToken_; // empty until someone asks for it
+    // Its life token sits in a table of Ref.cpp, so that the many objects never asked for one
+    // (nodes, actions, frames) stay 16 bytes.
+    bool hasLifeToken_ = false;
 };
 
 // The pool of references given up once per frame (the director drains it after each frame).

@@ -540,16 +540,24 @@ void Node::refreshComponentUpdates()
 void Node::updateComponents(float dt)
 {
     // The components as they are now, retained: an update may add or remove components, its own
-    // included; one added waits for the next frame, one removed gets no further call.
-    if (!ticking_.empty())
-        return; // the scheduler never nests a node's tick; a copy in use stays intact
+    // included; one added waits for the next frame, one removed gets no further call. One list
+    // for every node keeps its room from frame to frame; ticks never nest, but a nested one
+    // would get a list of its own rather than disturb the one in use.
+    static std::vector<RefPtr<Component>> shared;
+    static bool sharedInUse = false;
+    std::vector<RefPtr<Component>> own;
+    std::vector<RefPtr<Component>>& ticking = sharedInUse ? own : shared;
+    const bool usesShared = !sharedInUse;
+    sharedInUse = true;
     for (Component* component : components_)
         if (component->isUpdateScheduled())
-            ticking_.emplace_back(component);
-    for (const RefPtr<Component>& component : ticking_)
+            ticking.emplace_back(component);
+    for (const RefPtr<Component>& component : ticking)
         if (component->getOwner() == this && component->isEnabled() && component->isUpdateScheduled())
             component->update(dt);
-    ticking_.clear();
+    ticking.clear();
+    if (usesShared)
+        sharedInUse = false;
 }
 
 // --- actions ---

@@ -342,9 +342,6 @@ class Node : public Ref
     Node* parent_ = nullptr;
     std::vector<Node*> children_;        // retained
     std::vector<Component*> components_; // retained
-    // The tick's retained copy of the components that asked for updates; a member so that its
-    // room is kept from frame to frame.
-    std::vector<RefPtr<Component>> ticking_;
     bool running_ = false;
 };
 
