@@ -18,29 +18,24 @@ namespace
 
 using Kind = ScriptCommand::Kind;
 
-// The engine tracks one touch: a second finger goes the same way as the first.
 void touchBegan(const engine::Vec2& point, int finger)
 {
-    (void)finger;
-    engine::Director::getInstance()->injectTouchBegan(point);
+    engine::Director::getInstance()->injectTouchBegan(point, finger);
 }
 
 void touchMoved(const engine::Vec2& point, int finger)
 {
-    (void)finger;
-    engine::Director::getInstance()->injectTouchMoved(point);
+    engine::Director::getInstance()->injectTouchMoved(point, finger);
 }
 
 void touchEnded(const engine::Vec2& point, int finger)
 {
-    (void)finger;
-    engine::Director::getInstance()->injectTouchEnded(point);
+    engine::Director::getInstance()->injectTouchEnded(point, finger);
 }
 
 void touchCancelled(int finger)
 {
-    (void)finger;
-    engine::Director::getInstance()->injectTouchCancelled();
+    engine::Director::getInstance()->injectTouchCancelled(finger);
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 #include "engine/events/EventDispatcher.h"
 
-#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/base/Log.h"
+#include "engine/events/Touch.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-#include "engine/events/Touch.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -44,12 +44,27 @@ void numberInDrawOrder(const Node* node, std::unordered_map<const Node*, size_t>
         numberInDrawOrder(children[i], wanted, counter);
 }
 
+// Whether a touch at `location` lands where `listener` sits: inside its node's content box (a node
+// without a size covers nothing), anywhere for a fixed-priority listener.
+bool covers(const EventListener* listener, const Vec2& location)
+{
+    const Node* node = listener->getAssociatedNode();
+    if (node == nullptr)
+        return true;
+    const Size& size = node->getContentSize();
+    if (!(size.width > 0.0f && size.height > 0.0f))
+        return false;
+    return Rect(0.0f, 0.0f, size.width, size.height).containsPoint(node->convertToNodeSpace(location));
+}
+
 } // namespace
+
+EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher()
 {
     removeAllEventListeners();
-    resetTouch();
+    resetTouches();
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
@@ -109,6 +124,7 @@ void EventDispatcher::removeEventListener(EventListener* listener)
     if (listener == nullptr || it == listeners_.end())
         return;
     listeners_.erase(it);
+    dropClaims(listener);
     // A dispatch in progress holds its own reference and skips unregistered listeners.
     listener->registered_ = false;
     listener->node_ = nullptr;
@@ -226,28 +242,48 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
     }
 }
 
-void EventDispatcher::dispatchTouchBegan(const Vec2& location)
+void EventDispatcher::dispatchTouchBegan(const Vec2& location, int finger)
 {
-    if (touch_ != nullptr)
-        dispatchTouchCancelled();
+    if (findTouch(finger) != nullptr)
+        dispatchTouchCancelled(finger); // its up event was lost
     Node::markChanged();
-    touch_ = Touch::create(0, location);
-    touch_->retain();
-    RefPtr<Touch> touch(touch_);
+    RefPtr<Touch> touch(Touch::create(finger, location));
+    touches_.push_back(ActiveTouch{touch, {}});
     for (const RefPtr<EventListener>& held : collect(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE), true))
     {
         auto* listener = static_cast<EventListenerTouchOneByOne*>(held.get());
         if (!listener->registered_ || !listener->isEnabled() || !listener->onTouchBegan)
             continue;
+        if (listener->node_ != nullptr && !listener->node_->isRunning())
+            continue; // taken off the scene by an earlier callback
+        if (holdsTouch(listener))
+        {
+            // Busy with another finger: not asked, but still in the way where it covers the screen.
+            if (listener->isSwallowTouches() && covers(listener, location))
+                break;
+            continue;
+        }
         EventTouch event(EventTouch::EventCode::BEGAN, touch.get());
         event.setCurrentTarget(listener->node_);
         const bool claimed = listener->onTouchBegan(touch.get(), &event);
-        if (touch_ != touch.get())
+        ActiveTouch* active = findTouch(touch.get());
+        if (active == nullptr)
             return; // a callback ended or replaced this touch
-        if (claimed)
+        if (claimed && listener->registered_)
         {
-            listener->retain();
-            claimers_.push_back(listener);
+            if (listener->node_ == nullptr || listener->node_->isRunning())
+            {
+                active->claimers.emplace_back(listener);
+            }
+            else if (listener->onTouchCancelled)
+            {
+                // Its node left in its own began: the touch it took is cancelled for it at once.
+                EventTouch cancel(EventTouch::EventCode::CANCELLED, touch.get());
+                cancel.setCurrentTarget(listener->node_);
+                listener->onTouchCancelled(touch.get(), &cancel);
+                if (findTouch(touch.get()) == nullptr)
+                    return;
+            }
             if (listener->isSwallowTouches())
                 break;
         }
@@ -256,33 +292,50 @@ void EventDispatcher::dispatchTouchBegan(const Vec2& location)
     }
 }
 
-void EventDispatcher::dispatchTouchPhase(int phase)
+void EventDispatcher::dispatchTouchPhase(int phase, int finger, const Vec2* location)
 {
-    RefPtr<Touch> touch(touch_);
-    std::vector<RefPtr<EventListener>> claimers(claimers_.begin(), claimers_.end());
+    ActiveTouch* active = findTouch(finger);
+    if (active == nullptr)
+        return;
+    Node::markChanged();
+    const RefPtr<Touch> touch = active->touch;
+    if (location != nullptr)
+        touch->setLocation(*location);
+    const std::vector<RefPtr<EventListener>> claimers = active->claimers;
     if (phase != PHASE_MOVED)
     {
         // The touch is over before the callbacks run, so that one of them may begin a new one.
-        for (EventListener* listener : claimers_)
-            listener->release();
-        claimers_.clear();
-        touch_->release();
-        touch_ = nullptr;
+        touches_.erase(touches_.begin() + (active - touches_.data()));
     }
-    const EventTouch::EventCode code = phase == PHASE_MOVED   ? EventTouch::EventCode::MOVED
-                                       : phase == PHASE_ENDED ? EventTouch::EventCode::ENDED
-                                                              : EventTouch::EventCode::CANCELLED;
     for (const RefPtr<EventListener>& held : claimers)
     {
         auto* listener = static_cast<EventListenerTouchOneByOne*>(held.get());
         if (!listener->registered_ || !listener->isEnabled())
             continue;
-        const std::function<void(Touch*, Event*)>& callback = phase == PHASE_MOVED   ? listener->onTouchMoved
-                                                              : phase == PHASE_ENDED ? listener->onTouchEnded
-                                                                                     : listener->onTouchCancelled;
+        int code = phase;
+        if (phase == PHASE_MOVED)
+        {
+            // An earlier callback may have ended the touch, or taken this claimer's node off the
+            // scene (which cancelled the touch for it).
+            const ActiveTouch* now = findTouch(touch.get());
+            if (now == nullptr ||
+                std::none_of(now->claimers.begin(), now->claimers.end(),
+                             [listener](const RefPtr<EventListener>& c) { return c.get() == listener; }))
+                continue;
+        }
+        else if (listener->node_ != nullptr && !listener->node_->isRunning())
+        {
+            code = PHASE_CANCELLED; // its node left during this dispatch: no end for it
+        }
+        const std::function<void(Touch*, Event*)>& callback = code == PHASE_MOVED   ? listener->onTouchMoved
+                                                              : code == PHASE_ENDED ? listener->onTouchEnded
+                                                                                    : listener->onTouchCancelled;
         if (!callback)
             continue;
-        EventTouch event(code, touch.get());
+        EventTouch event(code == PHASE_MOVED   ? EventTouch::EventCode::MOVED
+                         : code == PHASE_ENDED ? EventTouch::EventCode::ENDED
+                                               : EventTouch::EventCode::CANCELLED,
+                         touch.get());
         event.setCurrentTarget(listener->node_);
         callback(touch.get(), &event);
         if (event.isStopped())
@@ -290,30 +343,114 @@ void EventDispatcher::dispatchTouchPhase(int phase)
     }
 }
 
-void EventDispatcher::dispatchTouchMoved(const Vec2& location)
+void EventDispatcher::dispatchTouchMoved(const Vec2& location, int finger)
 {
-    if (touch_ == nullptr)
-        return;
-    Node::markChanged();
-    touch_->setLocation(location);
-    dispatchTouchPhase(PHASE_MOVED);
+    dispatchTouchPhase(PHASE_MOVED, finger, &location);
 }
 
-void EventDispatcher::dispatchTouchEnded(const Vec2& location)
+void EventDispatcher::dispatchTouchEnded(const Vec2& location, int finger)
 {
-    if (touch_ == nullptr)
-        return;
-    Node::markChanged();
-    touch_->setLocation(location);
-    dispatchTouchPhase(PHASE_ENDED);
+    dispatchTouchPhase(PHASE_ENDED, finger, &location);
 }
 
-void EventDispatcher::dispatchTouchCancelled()
+void EventDispatcher::dispatchTouchCancelled(int finger)
 {
-    if (touch_ == nullptr)
+    dispatchTouchPhase(PHASE_CANCELLED, finger, nullptr);
+}
+
+void EventDispatcher::dispatchAllTouchesCancelled()
+{
+    // The fingers down now: a touch that a cancel callback begins is not cancelled with them.
+    std::vector<RefPtr<Touch>> down;
+    down.reserve(touches_.size());
+    for (const ActiveTouch& active : touches_)
+        down.push_back(active.touch);
+    for (const RefPtr<Touch>& touch : down)
+        if (findTouch(touch.get()) != nullptr)
+            dispatchTouchCancelled(touch->getId());
+}
+
+bool EventDispatcher::isTouchActive(int finger) const
+{
+    return std::any_of(touches_.begin(), touches_.end(),
+                       [finger](const ActiveTouch& active) { return active.touch->getId() == finger; });
+}
+
+EventDispatcher::ActiveTouch* EventDispatcher::findTouch(int finger)
+{
+    for (ActiveTouch& active : touches_)
+        if (active.touch->getId() == finger)
+            return &active;
+    return nullptr;
+}
+
+EventDispatcher::ActiveTouch* EventDispatcher::findTouch(const Touch* touch)
+{
+    for (ActiveTouch& active : touches_)
+        if (active.touch.get() == touch)
+            return &active;
+    return nullptr;
+}
+
+bool EventDispatcher::holdsTouch(const EventListener* listener) const
+{
+    for (const ActiveTouch& active : touches_)
+        for (const RefPtr<EventListener>& claimer : active.claimers)
+            if (claimer.get() == listener)
+                return true;
+    return false;
+}
+
+void EventDispatcher::dropClaims(const EventListener* listener)
+{
+    for (ActiveTouch& active : touches_)
+        std::erase_if(active.claimers,
+                      [listener](const RefPtr<EventListener>& claimer) { return claimer.get() == listener; });
+}
+
+void EventDispatcher::cancelTouchesForTarget(const Node* node)
+{
+    if (touches_.empty() || node == nullptr)
         return;
-    Node::markChanged();
-    dispatchTouchPhase(PHASE_CANCELLED);
+    struct Cancelled
+    {
+        RefPtr<Touch> touch;
+        RefPtr<EventListener> listener;
+    };
+    std::vector<Cancelled> cancelled;
+    for (ActiveTouch& active : touches_)
+    {
+        for (const RefPtr<EventListener>& claimer : active.claimers)
+            if (claimer->node_ == node)
+                cancelled.push_back({active.touch, claimer});
+        std::erase_if(active.claimers, [node](const RefPtr<EventListener>& claimer) { return claimer->node_ == node; });
+    }
+    for (const Cancelled& c : cancelled)
+    {
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(c.listener.get());
+        if (!listener->registered_ || !listener->isEnabled() || !listener->onTouchCancelled)
+            continue;
+        Node::markChanged();
+        EventTouch event(EventTouch::EventCode::CANCELLED, c.touch.get());
+        event.setCurrentTarget(listener->node_);
+        listener->onTouchCancelled(c.touch.get(), &event);
+    }
+}
+
+RefPtr<Touch> EventDispatcher::withdrawTouchClaim(const EventListener* listener)
+{
+    for (ActiveTouch& active : touches_)
+    {
+        const auto it =
+            std::find_if(active.claimers.begin(), active.claimers.end(),
+                         [listener](const RefPtr<EventListener>& claimer) { return claimer.get() == listener; });
+        if (it != active.claimers.end())
+        {
+            active.claimers.erase(it);
+            return active.touch;
+        }
+    }
+    return {};
 }
 
 void EventDispatcher::dispatchKey(int keyCode, bool pressed)
@@ -335,16 +472,11 @@ void EventDispatcher::dispatchKey(int keyCode, bool pressed)
     }
 }
 
-void EventDispatcher::resetTouch()
+void EventDispatcher::resetTouches()
 {
-    for (EventListener* listener : claimers_)
-        listener->release();
-    claimers_.clear();
-    if (touch_ != nullptr)
-    {
-        touch_->release();
-        touch_ = nullptr;
-    }
+    // Moved out first: releasing a claimer may destroy a node whose destructor reaches back here.
+    std::vector<ActiveTouch> forgotten;
+    forgotten.swap(touches_);
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // A touch listener that handles one touch at a time. onTouchBegan claims the touch by returning
 // true; only a claiming listener then gets onTouchMoved, onTouchEnded or onTouchCancelled for it.
-// A claiming listener that swallows keeps the touch from every listener after it.
+// A claiming listener that swallows keeps the touch from every listener after it. While it holds
+// a touch it is not asked about another finger (see EventDispatcher.h), so its callbacks only
+// ever see one touch at a time.
 
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"

@@ -13,6 +13,7 @@ class Touch : public Ref
   public:
     static Touch* create(int id, const Vec2& location);
 
+    // The finger: 0 for the mouse or the first finger down, 1 for a second finger, and so on.
     int getId() const
     {
         return id_;

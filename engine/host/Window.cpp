@@ -1,11 +1,11 @@
 #include "engine/host/Window.h"
 
+#include "engine/base/Log.h"
+#include "engine/events/Event.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
-#include "engine/events/Event.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
-#include "engine/render/Renderer.h"
 
 #include <SDL.h>
 
@@ -105,7 +105,8 @@ void Window::toOutputPixels(int windowX, int windowY, float& pixelX, float& pixe
     int windowH = 0;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     const float sx = windowW > 0 ? static_cast<float>(renderer_->getOutputWidth()) / static_cast<float>(windowW) : 1.0f;
-    const float sy = windowH > 0 ? static_cast<float>(renderer_->getOutputHeight()) / static_cast<float>(windowH) : 1.0f;
+    const float sy =
+        windowH > 0 ? static_cast<float>(renderer_->getOutputHeight()) / static_cast<float>(windowH) : 1.0f;
     pixelX = (static_cast<float>(windowX) + 0.5f) * sx;
     pixelY = (static_cast<float>(windowY) + 0.5f) * sy;
 }
@@ -114,8 +115,6 @@ void Window::handleEvent(const SDL_Event& event)
 {
     Director* director = Director::getInstance();
     Application* application = Application::getInstance();
-    float px = 0.0f;
-    float py = 0.0f;
     switch (event.type)
     {
     case SDL_QUIT:
@@ -124,30 +123,16 @@ void Window::handleEvent(const SDL_Event& event)
             application->terminate();
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT)
-        {
-            toOutputPixels(event.button.x, event.button.y, px, py);
-            mouseDown_ = true;
-            director->injectTouchBegan(director->convertFramePointToWorld(px, py));
-        }
-        break;
     case SDL_MOUSEMOTION:
-        if (mouseDown_)
-        {
-            toOutputPixels(event.motion.x, event.motion.y, px, py);
-            director->injectTouchMoved(director->convertFramePointToWorld(px, py));
-        }
-        break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && mouseDown_)
-        {
-            toOutputPixels(event.button.x, event.button.y, px, py);
-            mouseDown_ = false;
-            director->injectTouchEnded(director->convertFramePointToWorld(px, py));
-        }
+        handleMouse(event);
         break;
-    case SDL_KEYDOWN:
-    {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        handleFinger(event);
+        break;
+    case SDL_KEYDOWN: {
         const SDL_Keycode key = event.key.keysym.sym;
         const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
         if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
@@ -177,11 +162,7 @@ void Window::handleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            if (mouseDown_)
-            {
-                mouseDown_ = false;
-                director->injectTouchCancelled();
-            }
+            cancelAllPointers();
             if (application)
                 application->enterBackground();
             break;
@@ -203,6 +184,99 @@ void Window::handleEvent(const SDL_Event& event)
         break;
     default:
         break;
+    }
+}
+
+Window::Pointer* Window::findPointer(bool mouse, int64_t device, int64_t id)
+{
+    for (Pointer& pointer : pointers_)
+        if (pointer.mouse == mouse && (mouse || (pointer.device == device && pointer.id == id)))
+            return &pointer;
+    return nullptr;
+}
+
+int Window::pressPointer(bool mouse, int64_t device, int64_t id)
+{
+    if (Pointer* pointer = findPointer(mouse, device, id))
+        return pointer->finger; // its up event was lost: the director cancels the old touch
+    int finger = 0;
+    while (std::any_of(pointers_.begin(), pointers_.end(), [finger](const Pointer& p) { return p.finger == finger; }))
+        ++finger;
+    pointers_.push_back(Pointer{mouse, device, id, finger});
+    return finger;
+}
+
+void Window::cancelAllPointers()
+{
+    Director* director = Director::getInstance();
+    const std::vector<Pointer> down = std::move(pointers_);
+    pointers_.clear();
+    for (const Pointer& pointer : down)
+        director->injectTouchCancelled(pointer.finger);
+}
+
+void Window::handleMouse(const SDL_Event& event)
+{
+    Director* director = Director::getInstance();
+    // A touch screen's fingers come as finger events; SDL repeats the first one as mouse events.
+    const Uint32 which = event.type == SDL_MOUSEMOTION ? event.motion.which : event.button.which;
+    if (which == SDL_TOUCH_MOUSEID)
+        return;
+    float px = 0.0f;
+    float py = 0.0f;
+    if (event.type == SDL_MOUSEBUTTONDOWN)
+    {
+        if (event.button.button != SDL_BUTTON_LEFT)
+            return;
+        toOutputPixels(event.button.x, event.button.y, px, py);
+        const int finger = pressPointer(true, 0, 0);
+        director->injectTouchBegan(director->convertFramePointToWorld(px, py), finger);
+        return;
+    }
+    Pointer* pointer = findPointer(true, 0, 0);
+    if (pointer == nullptr)
+        return;
+    const int finger = pointer->finger;
+    if (event.type == SDL_MOUSEMOTION)
+    {
+        toOutputPixels(event.motion.x, event.motion.y, px, py);
+        director->injectTouchMoved(director->convertFramePointToWorld(px, py), finger);
+    }
+    else if (event.button.button == SDL_BUTTON_LEFT)
+    {
+        toOutputPixels(event.button.x, event.button.y, px, py);
+        pointers_.erase(pointers_.begin() + (pointer - pointers_.data()));
+        director->injectTouchEnded(director->convertFramePointToWorld(px, py), finger);
+    }
+}
+
+void Window::handleFinger(const SDL_Event& event)
+{
+    Director* director = Director::getInstance();
+    const SDL_TouchFingerEvent& touch = event.tfinger;
+    if (touch.touchId == SDL_MOUSE_TOUCHID)
+        return; // made up from the mouse, which is delivered as itself
+    // Finger positions are fractions of the window: scale them to output pixels.
+    const float px = touch.x * static_cast<float>(renderer_->getOutputWidth());
+    const float py = touch.y * static_cast<float>(renderer_->getOutputHeight());
+    const Vec2 point = director->convertFramePointToWorld(px, py);
+    if (event.type == SDL_FINGERDOWN)
+    {
+        director->injectTouchBegan(point, pressPointer(false, touch.touchId, touch.fingerId));
+        return;
+    }
+    Pointer* pointer = findPointer(false, touch.touchId, touch.fingerId);
+    if (pointer == nullptr)
+        return;
+    const int finger = pointer->finger;
+    if (event.type == SDL_FINGERMOTION)
+    {
+        director->injectTouchMoved(point, finger);
+    }
+    else
+    {
+        pointers_.erase(pointers_.begin() + (pointer - pointers_.data()));
+        director->injectTouchEnded(point, finger);
     }
 }
 
@@ -261,8 +335,8 @@ void Window::run()
         if (director->isEnding())
             break;
         const uint64_t nowCounter = SDL_GetPerformanceCounter();
-        const float dt = std::min(
-            MAX_FRAME_DT, static_cast<float>(static_cast<double>(nowCounter - lastFrame) / static_cast<double>(frequency)));
+        const float dt = std::min(MAX_FRAME_DT, static_cast<float>(static_cast<double>(nowCounter - lastFrame) /
+                                                                   static_cast<double>(frequency)));
         lastFrame = nowCounter;
         director->mainLoop(dt);
     }

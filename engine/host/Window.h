@@ -3,10 +3,14 @@
 // display's usable height, resizable and HiDPI-sharp (the renderer draws in output pixels), with
 // its Renderer. It turns SDL events into the director's input and the application's life cycle:
 //  - left mouse button = one finger (began / moved while held / ended), in output pixels → design
-//    units through the director;
+//    units through the director; touch-screen fingers (SDL finger events) the same, several at
+//    once. Each pointer down gets the lowest finger number free at that moment (so a lone mouse or
+//    finger is always finger 0) and keeps it until it is lifted. The mouse events SDL makes up
+//    from a finger, and the finger events it makes up from the mouse, are dropped, so nothing is
+//    delivered twice;
 //  - Esc = the back key (KeyCode::BACK); F11 and Alt+Enter toggle desktop fullscreen;
 //  - minimised or hidden → Application::enterBackground(); restored or shown → enterForeground()
-//    (a touch in progress is cancelled first);
+//    (the touches in progress are cancelled first);
 //  - closed → Director::end() and Application::terminate().
 // After each resize the director's frame size follows the output size, so the design width
 // follows the aspect ratio. Main thread only; SDL video must not be in headless (dummy) use by a
@@ -17,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -74,13 +79,29 @@ class Window : public FrameDrawer
     }
 
   private:
+    // A mouse button or a finger that is down, with the finger number the director knows it by.
+    struct Pointer
+    {
+        bool mouse;
+        int64_t device; // SDL touch device (fingers only)
+        int64_t id;     // SDL finger id (fingers only)
+        int finger;
+    };
+
     Window(SDL_Window* window, std::unique_ptr<Renderer> renderer, bool ownsVideo);
     void toOutputPixels(int windowX, int windowY, float& pixelX, float& pixelY) const;
+    void handleMouse(const SDL_Event& event);
+    void handleFinger(const SDL_Event& event);
+    // The pointer that is down with this identity, or nullptr.
+    Pointer* findPointer(bool mouse, int64_t device, int64_t id);
+    // Registers a pointer going down and returns its finger number.
+    int pressPointer(bool mouse, int64_t device, int64_t id);
+    void cancelAllPointers();
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     bool ownsVideo_ = false;
-    bool mouseDown_ = false;
+    std::vector<Pointer> pointers_;
     bool needsRedraw_ = true;
     uint64_t lastDrawnChange_ = 0;
     uint64_t presentedFrames_ = 0;

@@ -1,14 +1,14 @@
 #include "engine/runtime/Director.h"
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/FrameDrawer.h"
-#include "engine/base/Log.h"
-#include "engine/scene/Node.h"
-#include "engine/base/Ref.h"
-#include "engine/scene/Scene.h"
 #include "engine/runtime/Scheduler.h"
-#include "engine/scene/TransitionFade.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
 
 #include <algorithm>
 
@@ -113,13 +113,18 @@ void Director::mainLoop(float dt)
         setNextScene();
     actionManager_->update(dt);
     scheduler_->update(dt);
+    if (transition_ != nullptr && transition_->advance(dt))
+        endTransition();
     if (frameDrawer_ != nullptr)
-        frameDrawer_->drawFrame(runningScene_);
+        frameDrawer_->drawFrame(transition_ != nullptr ? transition_ : runningScene_);
     AutoreleasePool::getInstance().clear();
 }
 
 void Director::pause()
 {
+    // A finger down when the app leaves may never come up: the listener holding it would stay busy.
+    if (!paused_)
+        eventDispatcher_->dispatchAllTouchesCancelled();
     paused_ = true;
 }
 
@@ -149,12 +154,14 @@ void Director::runWithScene(Scene* scene)
         return;
     }
     scene->retain();
-    runningScene_ = scene;
-    if (auto* transition = dynamic_cast<TransitionFade*>(scene))
-        transition->setOutScene(nullptr);
-    scene->onEnter();
-    if (dynamic_cast<TransitionFade*>(scene) == nullptr)
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene))
     {
+        startTransition(transition);
+    }
+    else
+    {
+        runningScene_ = scene;
+        scene->onEnter();
         scene->onEnterTransitionDidFinish();
         notifySceneChanged();
     }
@@ -177,7 +184,7 @@ void Director::replaceScene(Scene* scene)
         ENGINE_LOG_ERROR("DIRECTOR", "replaceScene: null scene");
         return;
     }
-    if (scene == runningScene_ || scene == nextScene_)
+    if (scene == runningScene_ || scene == nextScene_ || scene == transition_)
         return;
     scene->retain();
     if (nextScene_ != nullptr)
@@ -187,11 +194,6 @@ void Director::replaceScene(Scene* scene)
         nextScene_->release();
     }
     nextScene_ = scene;
-}
-
-bool Director::isInTransition() const
-{
-    return dynamic_cast<TransitionFade*>(runningScene_) != nullptr;
 }
 
 void Director::releaseScene(Scene* scene)
@@ -204,66 +206,124 @@ void Director::releaseScene(Scene* scene)
     scene->release();
 }
 
+std::vector<Scene*> Director::takeLiveScenes()
+{
+    std::vector<Scene*> live;
+    if (transition_ != nullptr)
+    {
+        if (Scene* out = transition_->takeOutScene())
+            live.push_back(out);
+        // The transition's own reference to its in scene goes with it; the running scene holds one.
+        TransitionScene* transition = transition_;
+        transition_ = nullptr;
+        transition->release();
+    }
+    if (runningScene_ != nullptr)
+        live.push_back(runningScene_);
+    runningScene_ = nullptr;
+    return live;
+}
+
+void Director::dropScenes(const std::vector<Scene*>& live, const Scene* keep, const Scene* keepToo)
+{
+    for (size_t i = 0; i < live.size(); ++i)
+    {
+        Scene* scene = live[i];
+        const bool seen = std::find(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(i), scene) !=
+                          live.begin() + static_cast<std::ptrdiff_t>(i);
+        if (scene == keep || scene == keepToo || seen)
+            scene->release();
+        else
+            releaseScene(scene);
+    }
+}
+
 void Director::setNextScene()
 {
-    Scene* next = nextScene_;
+    Scene* next = nextScene_; // its reference passes to runningScene_ or transition_
     nextScene_ = nullptr;
-    Scene* old = runningScene_;
-    // The claimers of a touch in progress belong to the scene being left.
-    eventDispatcher_->dispatchTouchCancelled();
+    // The claimers of touches in progress belong to the scene being left.
+    eventDispatcher_->dispatchAllTouchesCancelled();
 
-    auto* transition = dynamic_cast<TransitionFade*>(next);
-    runningScene_ = next;
-    if (transition != nullptr)
+    if (auto* transition = dynamic_cast<TransitionScene*>(next))
     {
-        // The transition keeps the old scene on screen and exits it when it ends.
-        transition->setOutScene(old);
-        if (old != nullptr)
-            old->release();
-        transition->onEnter();
+        startTransition(transition);
     }
     else
     {
-        releaseScene(old);
-        next->onEnter();
+        const std::vector<Scene*> live = takeLiveScenes();
+        runningScene_ = next;
+        dropScenes(live, next, nullptr);
+        if (!next->isRunning())
+            next->onEnter();
+        awaitingEnterFinish_ = false;
         next->onEnterTransitionDidFinish();
         notifySceneChanged();
     }
     Node::markChanged();
 }
 
-void Director::finishTransition(Scene* transition, Scene* scene)
+void Director::startTransition(TransitionScene* transition)
 {
-    if (transition == nullptr || runningScene_ != transition || scene == nullptr)
-        return;
-    scene->retain();
-    runningScene_ = scene;
-    releaseScene(transition);
-    scene->onEnterTransitionDidFinish();
-    notifySceneChanged();
+    Scene* in = transition->getInScene();
+    // What shows now is where the new transition starts from; a transition cut short leaves its
+    // other scene behind at once.
+    Scene* shown = transition_ != nullptr ? transition_->getShownScene() : runningScene_;
+    const Scene* previous = runningScene_;
+    RefPtr<Scene> keepShown(shown);
+    const std::vector<Scene*> live = takeLiveScenes();
+    transition_ = transition;
+    transition->start(shown);
+    in->retain();
+    runningScene_ = in;
+    dropScenes(live, shown, in);
+    if (in != previous)
+        awaitingEnterFinish_ = true;
+    if (!in->isRunning())
+        in->onEnter();
+}
+
+void Director::endTransition()
+{
+    TransitionScene* transition = transition_;
+    transition_ = nullptr;
+    if (Scene* out = transition->takeOutScene())
+        dropScenes({out}, runningScene_, nullptr);
+    transition->release();
+    if (awaitingEnterFinish_ && runningScene_ != nullptr)
+    {
+        awaitingEnterFinish_ = false;
+        runningScene_->onEnterTransitionDidFinish();
+        notifySceneChanged();
+    }
     Node::markChanged();
 }
 
-void Director::injectTouchBegan(const Vec2& designPoint)
+void Director::injectTouchBegan(const Vec2& designPoint, int finger)
 {
     if (paused_ || isInTransition())
         return;
-    eventDispatcher_->dispatchTouchBegan(designPoint);
+    eventDispatcher_->dispatchTouchBegan(designPoint, finger);
 }
 
-void Director::injectTouchMoved(const Vec2& designPoint)
+void Director::injectTouchMoved(const Vec2& designPoint, int finger)
 {
-    eventDispatcher_->dispatchTouchMoved(designPoint);
+    eventDispatcher_->dispatchTouchMoved(designPoint, finger);
 }
 
-void Director::injectTouchEnded(const Vec2& designPoint)
+void Director::injectTouchEnded(const Vec2& designPoint, int finger)
 {
-    eventDispatcher_->dispatchTouchEnded(designPoint);
+    eventDispatcher_->dispatchTouchEnded(designPoint, finger);
 }
 
-void Director::injectTouchCancelled()
+void Director::injectTouchCancelled(int finger)
 {
-    eventDispatcher_->dispatchTouchCancelled();
+    eventDispatcher_->dispatchTouchCancelled(finger);
+}
+
+void Director::injectAllTouchesCancelled()
+{
+    eventDispatcher_->dispatchAllTouchesCancelled();
 }
 
 void Director::injectKeyPressed(int keyCode)
@@ -283,7 +343,7 @@ void Director::injectKeyReleased(int keyCode)
 void Director::reset()
 {
     sceneChangeObserver_ = nullptr;
-    eventDispatcher_->resetTouch();
+    eventDispatcher_->resetTouches();
     Scene* next = nextScene_;
     nextScene_ = nullptr;
     if (next != nullptr)
@@ -291,9 +351,8 @@ void Director::reset()
         next->cleanup();
         next->release();
     }
-    Scene* running = runningScene_;
-    runningScene_ = nullptr;
-    releaseScene(running);
+    dropScenes(takeLiveScenes(), nullptr, nullptr);
+    awaitingEnterFinish_ = false;
     AutoreleasePool::getInstance().clear();
     // What is left belongs to objects held outside the scene graph.
     actionManager_->removeAllActions();

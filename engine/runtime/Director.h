@@ -8,20 +8,25 @@
 // origin is (0, 0) and the window size in design units equals the visible size.
 //
 // Frames: mainLoop(dt) runs, in order, the main-thread queue, a pending scene change, the actions,
-// the scheduler, drawing (through the FrameDrawer, if one is set) and the autorelease pool drain.
-// Headless, dt is always the frame interval, so game time is frames × interval exactly. While
-// paused (the application is in the background) mainLoop advances nothing; it only drains the pool.
+// the scheduler, the transition being shown, drawing (through the FrameDrawer, if one is set) and
+// the autorelease pool drain. Headless, dt is always the frame interval, so game time is frames ×
+// interval exactly. While paused (the application is in the background) mainLoop advances
+// nothing; it only drains the pool.
 //
 // Scenes: runWithScene() with no running scene enters the scene at once; replaceScene() (and
 // runWithScene() with a scene already running) takes effect at the start of the next frame, so a
 // scene may replace itself from one of its own callbacks. The replaced scene exits, is cleaned up
-// and released.
+// and released; touches in progress are cancelled first. A TransitionScene given in place of a
+// scene shows the change over a while; what the scenes go through then is in TransitionScene.h.
+// Whichever way, getRunningScene() is the scene that game code deals with: the incoming scene from
+// the moment it enters, never a transition.
 
 #include "engine/base/Types.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine
 {
@@ -31,6 +36,7 @@ class EventDispatcher;
 class FrameDrawer;
 class Scene;
 class Scheduler;
+class TransitionScene;
 
 class Director
 {
@@ -103,7 +109,8 @@ class Director
     // --- frame loop ---
     // Runs one frame of dt seconds (headless: of the animation interval).
     void mainLoop(float dt);
-    // Stops / restarts the frame loop (background / foreground).
+    // Stops / restarts the frame loop (background / foreground). Pausing cancels every touch in
+    // progress.
     void pause();
     void resume();
     bool isPaused() const
@@ -127,6 +134,8 @@ class Director
     }
 
     // --- scenes ---
+    // The scene that game code sees and that gets touches and keys: during a transition, the
+    // incoming scene (it has entered). nullptr before the first runWithScene().
     Scene* getRunningScene() const
     {
         return runningScene_;
@@ -136,19 +145,27 @@ class Director
     {
         return nextScene_;
     }
+    // The transition being shown, or nullptr.
+    TransitionScene* getRunningTransition() const
+    {
+        return transition_;
+    }
     void runWithScene(Scene* scene);
+    // Replacing by the running scene, by the scene already waiting, or by the transition already
+    // running does nothing; a transition to the running scene plays its effect only.
     void replaceScene(Scene* scene);
-    // Whether a transition scene is running (touches are blocked meanwhile).
-    bool isInTransition() const;
-    // Called each time a scene (never a transition) has become the running scene, after it
-    // entered; a trace or a script driver watches screens this way. Empty: nothing is called.
+    // Whether a transition is being shown (touches are dropped meanwhile).
+    bool isInTransition() const
+    {
+        return transition_ != nullptr;
+    }
+    // Called each time a scene has become the running scene and any transition into it has ended
+    // (right after its onEnterTransitionDidFinish): a trace or a script driver watches screens
+    // this way. Never called with a transition. Empty: nothing is called.
     void setSceneChangeObserver(std::function<void(Scene*)> observer)
     {
         sceneChangeObserver_ = std::move(observer);
     }
-    // Transition use: ends the transition `transition` (the running scene) by making `scene`,
-    // already entered by the transition, the running scene.
-    void finishTransition(Scene* transition, Scene* scene);
 
     // --- services ---
     Scheduler* getScheduler() const
@@ -165,10 +182,15 @@ class Director
     }
 
     // --- input (the one path of real and scripted input; world design units) ---
-    void injectTouchBegan(const Vec2& designPoint);
-    void injectTouchMoved(const Vec2& designPoint);
-    void injectTouchEnded(const Vec2& designPoint);
-    void injectTouchCancelled();
+    // `finger` tells simultaneous touches apart: the mouse and the first finger are 0, a second
+    // finger 1, and so on (see EventDispatcher.h). A began is dropped while paused or during a
+    // transition; moved, ended and cancelled of a finger that is not down do nothing.
+    void injectTouchBegan(const Vec2& designPoint, int finger = 0);
+    void injectTouchMoved(const Vec2& designPoint, int finger = 0);
+    void injectTouchEnded(const Vec2& designPoint, int finger = 0);
+    void injectTouchCancelled(int finger = 0);
+    // Every touch in progress is cancelled (the window lost its input, the app goes away).
+    void injectAllTouchesCancelled();
     void injectKeyPressed(int keyCode);
     void injectKeyReleased(int keyCode);
 
@@ -176,13 +198,21 @@ class Director
     static uint64_t getChangeCount();
 
     // Tests: exits and releases every scene, drops all actions, scheduled calls, listeners, queued
-    // functions, the scene-change observer and the touch in progress, drains the pool, and puts time, frames,
-    // resolution, interval, pause, end and headless back to their defaults.
+    // functions, the scene-change observer and the touches in progress, drains the pool, and puts
+    // time, frames, resolution, interval, pause, end and headless back to their defaults.
     void reset();
 
   private:
     Director();
     void setNextScene();
+    void startTransition(TransitionScene* transition);
+    void endTransition();
+    // Takes the scenes alive now (the transition's out scene, then the running scene), each with
+    // one reference for the caller, and lets go of the transition.
+    std::vector<Scene*> takeLiveScenes();
+    // Gives up the references of `live`: a scene that is neither `keep` nor `keepToo` exits (when
+    // running) and is cleaned up, once even if listed twice.
+    void dropScenes(const std::vector<Scene*>& live, const Scene* keep, const Scene* keepToo);
     void releaseScene(Scene* scene);
     void notifySceneChanged();
 
@@ -196,8 +226,11 @@ class Director
     uint64_t totalFrames_ = 0;
     float deltaTime_ = 0.0f;
     FrameDrawer* frameDrawer_ = nullptr;
-    Scene* runningScene_ = nullptr; // retained
-    Scene* nextScene_ = nullptr;    // retained
+    Scene* runningScene_ = nullptr;         // retained
+    Scene* nextScene_ = nullptr;            // retained
+    TransitionScene* transition_ = nullptr; // retained while shown
+    // The running scene came in through a transition that has not ended yet.
+    bool awaitingEnterFinish_ = false;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;

@@ -382,6 +382,9 @@ void Node::onExit()
             component->onExit();
     running_ = false;
     markChanged();
+    // A touch claimed by this node's listeners is cancelled for them now: a node taken off the
+    // scene (kept to be shown again) must not act on the end of a touch that began before.
+    Director::getInstance()->getEventDispatcher()->cancelTouchesForTarget(this);
 }
 
 void Node::cleanup()

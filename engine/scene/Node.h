@@ -26,8 +26,9 @@
 // Life cycle: a node is running between onEnter() and onExit(), i.e. while it is in the running
 // scene. Actions, scheduled updates, delayed calls and components tick only while it is running;
 // touch and keyboard listeners of a node that is not running (or not visible, itself or an
-// ancestor) are passed over. cleanup() stops actions, scheduled calls and event listeners of the
-// node and its children for good. Subclasses that override onEnter/onExit/cleanup call the base.
+// ancestor) are passed over, and a touch they hold is cancelled for them when the node stops
+// running. cleanup() stops actions, scheduled calls and event listeners of the node and its
+// children for good. Subclasses that override onEnter/onExit/cleanup call the base.
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"

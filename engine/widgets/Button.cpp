@@ -1,15 +1,15 @@
 #include "engine/widgets/Button.h"
 
-#include "engine/scene/Camera.h"
-#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/base/Log.h"
-#include "engine/scene/Sprite.h"
+#include "engine/events/Touch.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/events/Touch.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine
 {
@@ -222,8 +222,24 @@ void Button::setTouchEnabled(bool enabled)
     }
     else if (touchListener_ && touchListener_->isRegistered())
     {
+        abandonTouch();
         dispatcher->removeEventListener(touchListener_);
     }
+}
+
+void Button::abandonTouch()
+{
+    if (!touchListener_)
+        return;
+    const RefPtr<Touch> touch = Director::getInstance()->getEventDispatcher()->withdrawTouchClaim(touchListener_);
+    if (!touch)
+        return;
+    // Not onTouchCancelled: a subclass may give a system cancel an effect of its own (a toggle
+    // flips), and a button turned off mid-touch must have none.
+    RefPtr<Button> self(this);
+    propagateTouchEvent(TouchEventType::CANCELED, touch.get());
+    setHighlighted(false);
+    cancelUpEvent();
 }
 
 void Button::setSwallowTouches(bool swallow)
@@ -363,38 +379,42 @@ void Button::onTouchCancelled(Touch* touch, Event*)
     cancelUpEvent();
 }
 
+// Each callback runs from a copy: a listener may remove the button (hence the reference) or set a
+// new listener, which would otherwise destroy the callable while it runs.
 void Button::pushDownEvent()
 {
-    RefPtr<Button> self(this); // a listener may remove the button
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::BEGAN);
+    RefPtr<Button> self(this);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::BEGAN);
 }
 
 void Button::moveEvent()
 {
     RefPtr<Button> self(this);
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::MOVED);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::MOVED);
 }
 
 void Button::releaseUpEvent()
 {
     RefPtr<Button> self(this);
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::ENDED);
-    if (clickCallback_)
-        clickCallback_(this);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::ENDED);
+    if (ccWidgetClickCallback callback = clickCallback_)
+        callback(this);
 }
 
 void Button::cancelUpEvent()
 {
     RefPtr<Button> self(this);
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::CANCELED);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::CANCELED);
 }
 
 void Button::setEnabled(bool enabled)
 {
+    if (!enabled)
+        abandonTouch(); // while the look is still the enabled one, so the highlight clears to normal
     enabled_ = enabled;
     setBright(enabled);
 }

@@ -13,8 +13,10 @@
 // whose ancestors are all visible and enabled, and inside every clipping ancestor, is claimed and
 // swallowed. While it lasts, the button is highlighted when the finger is on it. Ending on the
 // button reports ENDED to the touch listener and then runs the click listener; ending off it or a
-// system cancel reports CANCELED. Overridable handlers and press-state hooks let subclasses change
-// this. Reference counted like every node; main thread only.
+// system cancel reports CANCELED. Disabling the button, or its touch, while a touch is on it ends
+// that touch for it at once: the highlight goes, CANCELED is reported, nothing clicks (later
+// phases of that touch are ignored). Overridable handlers and press-state hooks let subclasses
+// change this. Reference counted like every node; main thread only.
 
 #include "engine/scene/Node.h"
 
@@ -74,8 +76,8 @@ class Button : public Node
 
     bool init() override;
     // false when the normal picture is named and cannot be loaded.
-    virtual bool init(const std::string& normalImage, const std::string& pressedImage,
-                      const std::string& disabledImage, TextureResType type = TextureResType::LOCAL);
+    virtual bool init(const std::string& normalImage, const std::string& pressedImage, const std::string& disabledImage,
+                      TextureResType type = TextureResType::LOCAL);
 
     // --- pictures ---
     // Each loader returns false (one log line, picture unchanged) when the name cannot be loaded;
@@ -159,7 +161,8 @@ class Button : public Node
     // Whether a claimed touch is kept from listeners below (default true).
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const;
-    // Touches are taken only while touch is enabled (default true).
+    // Touches are taken only while touch is enabled (default true); turning it off ends a touch in
+    // progress as disabling does.
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const
     {
@@ -169,7 +172,8 @@ class Button : public Node
     virtual void interceptTouchEvent(TouchEventType type, Button* sender, Touch* touch);
 
     // --- state ---
-    // Disabling shows the disabled look; enabling shows the normal one.
+    // Disabling shows the disabled look (and ends a touch in progress, see above); enabling shows
+    // the normal one.
     virtual void setEnabled(bool enabled);
     bool isEnabled() const
     {
@@ -248,6 +252,9 @@ class Button : public Node
     void showOnly(Sprite* visible);
     void setPictureScale(Sprite* sprite, float scale);
     Button* getButtonParent() const;
+    // Ends the touch the button holds, if any, with no effect: the highlight goes and the touch
+    // listener (and the parent button) hear CANCELED; no click.
+    void abandonTouch();
 
     Node* holder_ = nullptr; // child, below user children
     Sprite* normal_ = nullptr;

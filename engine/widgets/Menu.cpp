@@ -1,12 +1,13 @@
 #include "engine/widgets/Menu.h"
 
-#include "engine/runtime/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/widgets/MenuItem.h"
 #include "engine/events/Touch.h"
+#include "engine/runtime/Director.h"
+#include "engine/widgets/MenuItem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine
 {
@@ -75,9 +76,26 @@ void Menu::onExit()
 
 void Menu::removeChild(Node* child, bool cleanup)
 {
-    if (child != nullptr && child == selectedItem_)
-        selectedItem_ = nullptr;
+    if (child != nullptr && child == selectedItem_.get())
+        letGo(false);
     Node::removeChild(child, cleanup);
+}
+
+void Menu::removeAllChildrenWithCleanup(bool cleanup)
+{
+    letGo(false);
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+MenuItem* Menu::getSelectedItem() const
+{
+    return holdsSelectedItem() ? selectedItem_.get() : nullptr;
+}
+
+bool Menu::holdsSelectedItem() const
+{
+    // The reference keeps a departed item alive; only one still in the menu counts as held.
+    return selectedItem_ && selectedItem_->getParent() == this;
 }
 
 void Menu::setEnabled(bool enabled)
@@ -111,7 +129,9 @@ MenuItem* Menu::getItemForTouch(const Vec2& worldPoint) const
 
 bool Menu::onTouchBegan(Touch* touch)
 {
-    if (!enabled_ || selectedItem_ != nullptr || !isShownInTree())
+    if (!holdsSelectedItem())
+        letGo(false);
+    if (!enabled_ || selectedItem_ || !isShownInTree())
         return false;
     MenuItem* item = getItemForTouch(touch->getLocation());
     if (item == nullptr)
@@ -123,19 +143,22 @@ bool Menu::onTouchBegan(Touch* touch)
 
 void Menu::onTouchMoved(Touch* touch)
 {
+    if (!holdsSelectedItem())
+        letGo(false);
     MenuItem* item = getItemForTouch(touch->getLocation());
-    if (item == selectedItem_)
+    if (item == selectedItem_.get())
         return;
-    if (selectedItem_ != nullptr)
-        selectedItem_->unselected();
+    RefPtr<Menu> keepMenu(this); // the item hooks may remove the menu
+    if (RefPtr<MenuItem> previous = std::exchange(selectedItem_, RefPtr<MenuItem>()))
+        previous->unselected();
     selectedItem_ = item;
-    if (selectedItem_ != nullptr)
-        selectedItem_->selected();
+    if (item != nullptr)
+        item->selected();
 }
 
 void Menu::onTouchEnded(Touch* touch)
 {
-    const bool onItem = selectedItem_ != nullptr && getItemForTouch(touch->getLocation()) == selectedItem_;
+    const bool onItem = holdsSelectedItem() && getItemForTouch(touch->getLocation()) == selectedItem_.get();
     letGo(onItem);
 }
 
@@ -146,12 +169,10 @@ void Menu::onTouchCancelled(Touch*)
 
 void Menu::letGo(bool activate)
 {
-    MenuItem* item = selectedItem_;
-    selectedItem_ = nullptr;
-    if (item == nullptr)
+    // Taken out first: the hooks and the callback may remove the item, or the whole menu.
+    const RefPtr<MenuItem> item = std::exchange(selectedItem_, RefPtr<MenuItem>());
+    if (!item)
         return;
-    // The callback may remove the item or the whole menu.
-    RefPtr<MenuItem> keepItem(item);
     RefPtr<Menu> keepMenu(this);
     item->unselected();
     if (activate)

@@ -44,15 +44,14 @@ class Menu : public Node
     void alignItemsVerticallyWithPadding(float padding);
     void alignItemsHorizontallyWithPadding(float padding);
 
-    // The item held by the finger, or nullptr.
-    MenuItem* getSelectedItem() const
-    {
-        return selectedItem_;
-    }
+    // The item held by the finger, or nullptr. An item that leaves the menu, by whatever path, is
+    // let go (unselected, never activated by the touch that held it).
+    MenuItem* getSelectedItem() const;
 
     void onEnter() override;
     void onExit() override;
     void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
   protected:
     Menu() = default;
@@ -67,9 +66,12 @@ class Menu : public Node
   private:
     void letGo(bool activate);
     bool isShownInTree() const;
+    bool holdsSelectedItem() const;
 
     EventListenerTouchOneByOne* listener_ = nullptr; // retained while registered
-    MenuItem* selectedItem_ = nullptr;               // a child
+    // Retained, so that a removal path that passes the hooks above leaves nothing dangling; it
+    // counts as held only while it is still a child.
+    RefPtr<MenuItem> selectedItem_;
     bool enabled_ = true;
 };
 

@@ -110,6 +110,15 @@ TEST_F(ScriptRunnerTest, EachInputReachesTheGameBeforeItsFrame)
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(ScriptRunnerTest, ASecondFingerIsATouchOfItsOwn)
+{
+    // The scene's one listener holds finger 0: finger 1 neither cancels it nor reaches it.
+    ScriptRunner runner(parse("press 10 10\npress 20 20 1\nmove 25 25 1\nrelease 25 25 1\nrelease 10 10\nquit\n"), {});
+    runToEnd(runner);
+    EXPECT_EQ(log, (std::vector<std::string>{"0 began 10 10", "0 ended 10 10"}));
+    EXPECT_FALSE(director()->getEventDispatcher()->isTouchActive());
+}
+
 TEST_F(ScriptRunnerTest, HooksSeeTheLifeCycleSettleAndScreenshots)
 {
     std::vector<std::string> calls;

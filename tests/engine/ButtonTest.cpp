@@ -1,11 +1,13 @@
+#include "engine/widgets/Button.h"
+
 #include "RenderTestSupport.h"
 
-#include "engine/widgets/Button.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,44 @@ TEST_F(ButtonTest, TouchPhasesPropagateToTheParentButtonUnlessTurnedOff)
     EXPECT_EQ(outer->intercepted.size(), 3u);
 }
 
+TEST_F(ButtonTest, TurnedOffDuringATouchNeitherClicksNorStaysHighlighted)
+{
+    struct Case
+    {
+        const char* what;
+        void (*turnOff)(Button*);
+        void (*turnOn)(Button*);
+        const char* lastHook;
+    };
+    const Case cases[] = {
+        {"disabled", [](Button* b) { b->setEnabled(false); }, [](Button* b) { b->setEnabled(true); }, "disabled"},
+        {"touch disabled", [](Button* b) { b->setTouchEnabled(false); }, [](Button* b) { b->setTouchEnabled(true); },
+         "normal"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        RecordingButton* button = place("");
+        director->injectTouchBegan(Vec2(100, 100));
+        ASSERT_TRUE(button->isHighlighted());
+        c.turnOff(button);
+        EXPECT_FALSE(button->isHighlighted());
+        EXPECT_EQ(button->hooks.back(), c.lastHook);
+        EXPECT_EQ(button->getRendererNormal()->getScale(), 1.0f) << "no zoom left from the press";
+        director->injectTouchMoved(Vec2(101, 100));
+        director->injectTouchEnded(Vec2(101, 100));
+        EXPECT_EQ(events, (std::vector<std::string>{"began", "canceled"}));
+
+        c.turnOn(button);
+        events.clear();
+        director->injectTouchBegan(Vec2(100, 100));
+        director->injectTouchEnded(Vec2(100, 100));
+        EXPECT_EQ(events, (std::vector<std::string>{"began", "ended", "click"})) << "taps work again";
+        button->removeFromParent();
+    }
+}
+
 TEST_F(ButtonTest, DisabledLookAndRecovery)
 {
     RecordingButton* button = place("");
@@ -268,3 +308,22 @@ TEST_F(ButtonTest, PicturesFromSheetFramesAndMissingOnes)
 }
 
 } // namespace
+
+// A click handler that installs the next handler (a button that changes its action) used to destroy
+// the running callable and everything it captured; ASan saw the freed captures.
+TEST_F(ButtonTest, ClickHandlerThatReplacesItselfKeepsRunningOnItsOwnCaptures)
+{
+    RecordingButton* button = place("");
+    auto label = std::make_shared<std::string>("first");
+    button->addClickEventListener([this, button, label](Ref*) {
+        button->addClickEventListener([this](Ref*) { events.push_back("second"); });
+        events.push_back(*label); // reads a capture after its own handler was replaced
+    });
+    label.reset();
+    for (int i = 0; i < 2; ++i)
+    {
+        director->injectTouchBegan(Vec2(100, 100));
+        director->injectTouchEnded(Vec2(100, 100));
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"began", "ended", "first", "began", "ended", "second"}));
+}

@@ -4,12 +4,15 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/render/FrameDrawer.h"
-#include "engine/scene/Layer.h"
 #include "engine/runtime/Scheduler.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/scene/TransitionScene.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,8 @@ class TracingScene : public Scene
         Scene::onEnter();
         if (log_ != nullptr)
             log_->push_back("enter " + name_);
+        if (enterHook)
+            enterHook();
     }
     void onExit() override
     {
@@ -52,6 +57,14 @@ class TracingScene : public Scene
             log_->push_back("exit " + name_);
         Scene::onExit();
     }
+
+    void onEnterTransitionDidFinish() override
+    {
+        Scene::onEnterTransitionDidFinish();
+        ++transitionsFinished;
+    }
+    std::function<void()> enterHook;
+    int transitionsFinished = 0;
 
   private:
     TracingScene()
@@ -149,7 +162,8 @@ TEST_F(DirectorTest, FadeKeepsTheOldSceneUntilItEndsThenReleasesIt)
     director()->replaceScene(fade);
     frames(1); // the transition starts: the new scene enters, the old one stays on screen
     EXPECT_EQ(log, (Log{"enter old", "enter new"}));
-    EXPECT_EQ(director()->getRunningScene(), fade);
+    EXPECT_EQ(director()->getRunningScene(), next);
+    EXPECT_EQ(director()->getRunningTransition(), fade);
     EXPECT_TRUE(director()->isInTransition());
     frames(8);
     EXPECT_EQ(fade->getFadeOpacity(), 255); // 0.15 s, half way: all colour
@@ -160,6 +174,121 @@ TEST_F(DirectorTest, FadeKeepsTheOldSceneUntilItEndsThenReleasesIt)
     EXPECT_EQ(director()->getRunningScene(), next);
     EXPECT_FALSE(director()->isInTransition());
     EXPECT_TRUE(next->isRunning());
+}
+
+TEST_F(DirectorTest, DuringAFadeTheIncomingSceneIsTheRunningScene)
+{
+    // A scene that opens a popup on the running scene when it enters (as a game's start-up dialog
+    // does): the popup must land on that scene, not on the fade, and outlive the fade.
+    director()->reset();
+    director()->setHeadless(true);
+    director()->runWithScene(TracingScene::create(&log, "old"));
+    TracingScene* next = TracingScene::create(&log, "new");
+    RefPtr<Node> popup(Node::create());
+    Scene* runningInOnEnter = nullptr;
+    next->enterHook = [&] {
+        runningInOnEnter = director()->getRunningScene();
+        director()->getRunningScene()->addChild(popup.get());
+    };
+    director()->replaceScene(TransitionFade::create(0.3f, next));
+    frames(1);
+    EXPECT_EQ(runningInOnEnter, next);
+    EXPECT_EQ(director()->getRunningScene(), next);
+    EXPECT_TRUE(director()->isInTransition());
+    frames(20);
+    EXPECT_FALSE(director()->isInTransition());
+    EXPECT_EQ(popup->getParent(), next);
+    EXPECT_TRUE(popup->isRunning());
+}
+
+TEST_F(DirectorTest, FadeToTheRunningSceneItselfLeavesItRunning)
+{
+    director()->reset();
+    director()->setHeadless(true);
+    TracingScene* only = TracingScene::create(&log, "only");
+    director()->runWithScene(only);
+    Node* mover = Node::create();
+    only->addChild(mover);
+    mover->runAction(RepeatForever::create(MoveBy::create(1.0f, Vec2(60.0f, 0.0f))));
+    director()->replaceScene(TransitionFade::create(0.1f, only));
+    frames(10);
+    EXPECT_FALSE(director()->isInTransition());
+    EXPECT_EQ(director()->getRunningScene(), only);
+    EXPECT_TRUE(only->isRunning());
+    EXPECT_EQ(log, (Log{"enter only"})) << "it never left, so it neither exits nor enters again";
+    const float x = mover->getPositionX();
+    frames(6);
+    EXPECT_NEAR(mover->getPositionX(), x + 6.0f, 1e-3f) << "not cleaned up: its actions still run";
+}
+
+TEST_F(DirectorTest, BackKeyDuringAFadeReachesTheIncomingSceneOnly)
+{
+    std::vector<std::string> heard;
+    auto listenOn = [&](Scene* s, const std::string& name) {
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [&heard, name](int, Event*) { heard.push_back(name); };
+        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, s);
+    };
+    listenOn(scene, "old");
+    Scene* next = Scene::create();
+    listenOn(next, "new");
+    director()->replaceScene(TransitionFade::create(0.3f, next));
+    frames(3);
+    ASSERT_TRUE(director()->isInTransition());
+    director()->injectKeyPressed(KeyCode::BACK);
+    EXPECT_EQ(heard, (std::vector<std::string>{"new"}));
+}
+
+// A transition the director has never heard of: it only has to derive from TransitionScene.
+class Wipe : public TransitionScene
+{
+  public:
+    static Wipe* create(float duration, Scene* scene)
+    {
+        auto* wipe = new Wipe();
+        return autoreleaseIfInit(wipe, wipe->initWithDuration(duration, scene));
+    }
+};
+
+TEST_F(DirectorTest, AnyTransitionIsRunByTheDirectorThroughItsBase)
+{
+    struct Drawer : FrameDrawer
+    {
+        std::vector<float> progress; // of each transition frame drawn
+        std::vector<Scene*> scenes;  // what each other frame drew
+        void drawFrame(Scene* drawn) override
+        {
+            if (auto* transition = dynamic_cast<TransitionScene*>(drawn))
+                progress.push_back(transition->getProgress());
+            else
+                scenes.push_back(drawn);
+        }
+    };
+    Drawer drawer;
+    director()->setFrameDrawer(&drawer);
+    std::vector<Scene*> seen;
+    director()->setSceneChangeObserver([&](Scene* s) { seen.push_back(s); });
+    TracingScene* next = TracingScene::create(nullptr, "next");
+    Wipe* wipe = Wipe::create(0.1f, next);
+    director()->replaceScene(wipe);
+    frames(3);
+    EXPECT_EQ(director()->getRunningTransition(), wipe);
+    EXPECT_EQ(wipe->getOutScene(), scene);
+    EXPECT_EQ(wipe->getShownScene(), next) << "past half way";
+    EXPECT_TRUE(seen.empty()) << "told when the transition has ended";
+    EXPECT_EQ(next->transitionsFinished, 0);
+    frames(4);
+    ASSERT_EQ(drawer.progress.size(), 5u);
+    EXPECT_NEAR(drawer.progress[0], 1.0f / 6.0f, 1e-4f);
+    EXPECT_NEAR(drawer.progress[4], 5.0f / 6.0f, 1e-4f);
+    EXPECT_EQ(drawer.scenes, (std::vector<Scene*>{next, next}));
+    EXPECT_EQ(seen, std::vector<Scene*>{next});
+    EXPECT_EQ(next->transitionsFinished, 1);
+    director()->setFrameDrawer(nullptr);
+
+    // What a transition cannot bring in.
+    EXPECT_EQ(TransitionFade::create(0.1f, nullptr), nullptr);
+    EXPECT_EQ(TransitionFade::create(0.1f, Wipe::create(0.1f, Scene::create())), nullptr);
 }
 
 TEST_F(DirectorTest, SceneChangeObserverSeesEachRunningSceneButNoTransition)
@@ -193,21 +322,40 @@ TEST_F(DirectorTest, ReplacingDuringAFadeExitsAndReleasesBothScenesOfTheFade)
     EXPECT_FALSE(director()->isInTransition());
 }
 
-TEST_F(DirectorTest, FadeReplacedByAFadeStillExitsTheSceneItWasBringingIn)
+TEST_F(DirectorTest, FadeCutShortByAFadeGoesOnFromWhatShowsAndExitsTheOtherScene)
 {
-    director()->reset();
-    director()->setHeadless(true);
-    director()->runWithScene(TracingScene::create(&log, "old"));
-    director()->replaceScene(TransitionFade::create(0.1f, TracingScene::create(&log, "first")));
-    frames(3);
-    // The first fade would end while the second one runs: the scene it was bringing in never
-    // becomes the running one, so it must leave with the first fade.
-    director()->replaceScene(TransitionFade::create(0.2f, TracingScene::create(&log, "second")));
-    frames(15);
-    EXPECT_EQ(log, (Log{"enter old", "enter first", "enter second", "exit old", "destroyed old", "exit first",
-                        "destroyed first"}));
-    EXPECT_FALSE(director()->isInTransition());
-    EXPECT_TRUE(director()->getRunningScene()->isRunning());
+    struct Case
+    {
+        const char* when;
+        int framesIntoFirstFade; // of 12
+        Log expected;
+    };
+    const Case cases[] = {
+        {"first half: the old scene shows",
+         3,
+         {"enter old", "enter first", "exit first", "destroyed first", "enter second", "exit old", "destroyed old"}},
+        {"second half: the first scene shows",
+         9,
+         {"enter old", "enter first", "exit old", "destroyed old", "enter second", "exit first", "destroyed first"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        director()->reset();
+        director()->setHeadless(true);
+        log.clear();
+        director()->runWithScene(TracingScene::create(&log, "old"));
+        director()->replaceScene(TransitionFade::create(0.2f, TracingScene::create(&log, "first")));
+        frames(c.framesIntoFirstFade);
+        TracingScene* second = TracingScene::create(&log, "second");
+        director()->replaceScene(TransitionFade::create(0.2f, second));
+        frames(1);
+        EXPECT_EQ(director()->getRunningScene(), second);
+        frames(12);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(director()->isInTransition());
+        EXPECT_TRUE(second->isRunning());
+    }
 }
 
 TEST_F(DirectorTest, AThousandFadedReplacementsLeaveOneLiveScene)

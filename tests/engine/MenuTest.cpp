@@ -1,10 +1,10 @@
 #include "engine/widgets/Menu.h"
 
-#include "engine/runtime/Director.h"
-#include "engine/text/Label.h"
 #include "engine/base/Log.h"
-#include "engine/widgets/MenuItemLabel.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/Label.h"
+#include "engine/widgets/MenuItemLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +132,63 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenu)
     });
     tap(Vec2(150.0f, 200.0f));
     EXPECT_EQ(taps, 1);
+    tap(Vec2(150.0f, 200.0f));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(MenuTest, SelectedItemIsForgottenHoweverItLeavesTheMenu)
+{
+    // The item held by the finger is freed by the removal (the menu held the only reference): the
+    // end of the touch must not reach it.
+    struct Case
+    {
+        const char* path;
+        void (*remove)(engine::Menu*, engine::MenuItem*);
+    };
+    const Case cases[] = {
+        {"removeAllChildren", [](engine::Menu* m, engine::MenuItem*) { m->removeAllChildren(); }},
+        {"removeAllChildrenWithCleanup(false)",
+         [](engine::Menu* m, engine::MenuItem*) { m->removeAllChildrenWithCleanup(false); }},
+        {"removeChild", [](engine::Menu* m, engine::MenuItem* i) { m->removeChild(i); }},
+        {"removeFromParent", [](engine::Menu*, engine::MenuItem* i) { i->removeFromParent(); }},
+        {"removeFromParentAndCleanup(false)",
+         [](engine::Menu*, engine::MenuItem* i) { i->removeFromParentAndCleanup(false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Director::getInstance()->injectTouchBegan(Vec2(150.0f, 200.0f));
+        ASSERT_EQ(menu->getSelectedItem(), item);
+        c.remove(menu, item);
+        EXPECT_EQ(menu->getSelectedItem(), nullptr);
+        frame(); // drains the pool: nothing but the menu ever held the item
+        Director::getInstance()->injectTouchMoved(Vec2(151.0f, 200.0f));
+        Director::getInstance()->injectTouchEnded(Vec2(150.0f, 200.0f));
+        EXPECT_EQ(taps, 0);
+
+        // A new item in the same place works as before.
+        engine::Label* label = engine::Label::createWithTTF("Y", SANS, 50.0f);
+        item = engine::MenuItemLabel::create(label, [this](engine::Ref*) { ++taps; });
+        item->setPosition(50.0f, 0.0f);
+        menu->addChild(item);
+        tap(Vec2(150.0f, 200.0f));
+        EXPECT_EQ(taps, 1);
+        taps = 0;
+    }
+}
+
+TEST_F(MenuTest, ItemTakenOutWhileHeldAndPutBackIsNotStuckSelected)
+{
+    engine::RefPtr<engine::MenuItemLabel> kept(item);
+    Director::getInstance()->injectTouchBegan(Vec2(150.0f, 200.0f));
+    frame(12); // zoomed
+    menu->removeAllChildrenWithCleanup(false);
+    EXPECT_FALSE(kept->isSelected());
+    menu->addChild(kept.get());
+    Director::getInstance()->injectTouchEnded(Vec2(150.0f, 200.0f));
+    EXPECT_EQ(taps, 0) << "the touch that held it before it left does not tap it";
+    frame(12);
+    EXPECT_NEAR(kept->getScale(), 1.0f, 1e-4f);
     tap(Vec2(150.0f, 200.0f));
     EXPECT_EQ(taps, 1);
 }

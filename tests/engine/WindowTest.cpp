@@ -1,13 +1,14 @@
-#include "engine/runtime/Application.h"
-#include "engine/widgets/Button.h"
-#include "engine/runtime/Director.h"
+#include "engine/host/Window.h"
+
+#include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
-#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/host/Window.h"
+#include "engine/widgets/Button.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -60,6 +61,17 @@ SDL_Event mouseButton(Uint32 type, int x, int y)
     return e;
 }
 
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 1)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
 SDL_Event key(Uint32 type, SDL_Keycode code, Uint16 mod = KMOD_NONE)
 {
     SDL_Event e{};
@@ -92,7 +104,8 @@ class WindowTest : public ::testing::Test
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window->getSdlWindow(), &w, &h);
-        const float pixelsPerPoint = static_cast<float>(window->getRenderer().getOutputHeight()) / static_cast<float>(h);
+        const float pixelsPerPoint =
+            static_cast<float>(window->getRenderer().getOutputHeight()) / static_cast<float>(h);
         const float scale = director->getContentScale();
         x = static_cast<int>(p.x * scale / pixelsPerPoint);
         y = static_cast<int>((director->getFrameSize().height - p.y * scale) / pixelsPerPoint);
@@ -135,6 +148,73 @@ TEST_F(WindowTest, MouseIsOneFingerInDesignUnits)
     window->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
     window->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, x, y));
     EXPECT_EQ(clicks, 1) << "below the box";
+}
+
+TEST_F(WindowTest, TouchScreenFingersAreSeparateTouchesAndNothingArrivesTwice)
+{
+    // Two buttons side by side, each pressed by its own finger.
+    int clicks[2] = {0, 0};
+    ui::Button* buttons[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        buttons[i] = ui::Button::create();
+        buttons[i]->setContentSize(Size(60, 60));
+        buttons[i]->setPosition(Vec2(100.0f + 200.0f * static_cast<float>(i), 300));
+        buttons[i]->addClickEventListener([&clicks, i](Ref*) { ++clicks[i]; });
+        scene->addChild(buttons[i]);
+    }
+    // Finger positions are fractions of the window.
+    auto at = [&](Vec2 p, float& fx, float& fy) {
+        const float scale = director->getContentScale();
+        fx = p.x * scale / director->getFrameSize().width;
+        fy = (director->getFrameSize().height - p.y * scale) / director->getFrameSize().height;
+    };
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    at(Vec2(110, 310), x0, y0);
+    at(Vec2(290, 290), x1, y1);
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+
+    window->handleEvent(finger(SDL_FINGERDOWN, 7, x0, y0));
+    // SDL repeats the first finger as the mouse: dropped.
+    SDL_Event made = mouseButton(SDL_MOUSEBUTTONDOWN, 0, 0);
+    made.button.which = SDL_TOUCH_MOUSEID;
+    window->handleEvent(made);
+    window->handleEvent(finger(SDL_FINGERDOWN, 8, x1, y1));
+    EXPECT_TRUE(buttons[0]->isHighlighted());
+    EXPECT_TRUE(buttons[1]->isHighlighted()) << "the second finger does not cancel the first";
+    EXPECT_EQ(dispatcher->getActiveTouchCount(), 2u);
+    window->handleEvent(finger(SDL_FINGERMOTION, 8, x1 + 0.001f, y1));
+    window->handleEvent(finger(SDL_FINGERUP, 7, x0, y0));
+    made.type = SDL_MOUSEBUTTONUP;
+    window->handleEvent(made);
+    EXPECT_EQ(clicks[0], 1);
+    EXPECT_EQ(clicks[1], 0);
+    // A real mouse pressed while finger 8 is down is a finger of its own (number 0 is free again).
+    int x = 0;
+    int y = 0;
+    windowPointOf(Vec2(110, 310), x, y);
+    window->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+    EXPECT_TRUE(dispatcher->isTouchActive(0));
+    EXPECT_TRUE(dispatcher->isTouchActive(1));
+    window->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, x, y));
+    window->handleEvent(finger(SDL_FINGERUP, 8, x1, y1));
+    EXPECT_EQ(clicks[0], 2);
+    EXPECT_EQ(clicks[1], 1);
+    EXPECT_FALSE(dispatcher->isTouchActive());
+
+    // Finger events SDL makes up from the mouse are dropped; going to the background cancels the
+    // fingers that are down.
+    window->handleEvent(finger(SDL_FINGERDOWN, 0, x0, y0, SDL_MOUSE_TOUCHID));
+    EXPECT_FALSE(dispatcher->isTouchActive());
+    window->handleEvent(finger(SDL_FINGERDOWN, 7, x0, y0));
+    window->handleEvent(finger(SDL_FINGERDOWN, 8, x1, y1));
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_FALSE(dispatcher->isTouchActive());
+    EXPECT_FALSE(buttons[0]->isHighlighted());
+    EXPECT_FALSE(buttons[1]->isHighlighted());
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    window->handleEvent(finger(SDL_FINGERUP, 7, x0, y0));
+    EXPECT_EQ(clicks[0], 2);
 }
 
 TEST_F(WindowTest, EscIsTheBackKey)
