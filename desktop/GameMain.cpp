@@ -6,6 +6,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
+#include "desktop/PlayTest.h"
 #include "desktop/ScriptRunner.h"
 
 #include "engine/runtime/Application.h"
@@ -235,6 +236,8 @@ int runGame(int argc, char** argv)
     std::unique_ptr<engine::Application> app;
     if (options.gallery)
         app = std::make_unique<desktop::GalleryApplication>();
+    else if (options.playTest)
+        app = std::make_unique<desktop::PlayTestApplication>();
     else
         app = std::make_unique<DemoApplication>();
     const int status =
