@@ -55,7 +55,7 @@ class InstallTest : public ::testing::Test
 TEST_F(InstallTest, TheInstalledGameRunsFromAnotherFolderWithItsOwnResources)
 {
     const processtest::Result install = processtest::run(
-        {"flock", INSTALL_LOCK, TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
+        {"/usr/bin/flock", INSTALL_LOCK, TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
     ASSERT_EQ(install.status, 0) << install.out << install.err;
 
     const std::string exe = prefix + "/bin/tilvane";
@@ -100,7 +100,7 @@ TEST_F(InstallTest, TheInstalledGameRunsFromAnotherFolderWithItsOwnResources)
 TEST_F(InstallTest, TheDesktopEntryIsValidAndStartsTheInstalledGame)
 {
     const processtest::Result install = processtest::run(
-        {"flock", INSTALL_LOCK, TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
+        {"/usr/bin/flock", INSTALL_LOCK, TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
     ASSERT_EQ(install.status, 0) << install.out << install.err;
 
     const std::string entry = prefix + "/share/applications/tilvane.desktop";

@@ -59,7 +59,7 @@ class PackageTest : public ::testing::Test
         // cpack lies beside cmake; the package goes to the scratch folder, not into the build tree.
         const std::string cpack = std::filesystem::path(TILVANE_CMAKE_COMMAND).parent_path() / "cpack";
         const processtest::Result made = processtest::run(
-            {"flock", std::string(TILVANE_BINARY_DIR) + "/install.lock", cpack, "-G", "DEB", "--config",
+            {"/usr/bin/flock", std::string(TILVANE_BINARY_DIR) + "/install.lock", cpack, "-G", "DEB", "--config",
              std::string(TILVANE_BINARY_DIR) + "/CPackConfig.cmake", "-B", *scratch + "/out"},
             *scratch, TILVANE_BINARY_DIR);
         ASSERT_EQ(made.status, 0) << made.out << made.err;
