@@ -15,6 +15,7 @@
 #include "engine/host/JavaHost.h"
 #include "engine/host/Window.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/InstanceLock.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -245,6 +246,22 @@ int runGame(int argc, char** argv)
                          options.dataDir.c_str());
             return 2;
         }
+    }
+
+    // One game per data folder: a second one would share settings.db with the first. Taken
+    // before anything reads or writes the folder; a lock that cannot be taken at all (a folder
+    // without locks) lets the game run as before.
+    engine::InstanceLock instanceLock;
+    if (instanceLock.acquire(files.getWritablePath()) == engine::InstanceLock::Result::HeldByAnother)
+    {
+        std::string message =
+            "another copy of Tilvane is already running on the data folder " + files.getWritablePath();
+        if (instanceLock.getHolderPid() > 0)
+            message += " (process " + std::to_string(instanceLock.getHolderPid()) + ")";
+        std::fprintf(stderr, "tilvane: %s\n", message.c_str());
+        if (!options.headless)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, VIEW_NAME, message.c_str(), nullptr);
+        return 1;
     }
 
     // Loaded as a library by Java (the launcher, as on a phone): the VM came through JNI_OnLoad.

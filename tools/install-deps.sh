@@ -12,6 +12,7 @@ packages=(
     openjdk-17-jdk-headless
     librsvg2-dev libcairo2-dev lame fonts-lato fonts-liberation2
     python3 desktop-file-utils dpkg-dev lintian
+    xvfb xdotool
 )
 
 missing=()

@@ -77,6 +77,8 @@ bool Label::init()
     return true;
 }
 
+Label::Label() = default;
+
 Label::~Label() = default;
 
 bool Label::setTTFConfig(const TTFConfig& config)

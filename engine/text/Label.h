@@ -256,7 +256,8 @@ class Label : public Node
     }
 
   protected:
-    Label() = default;
+    // Out of line, so that subclasses need not see the layout types.
+    Label();
 
   private:
     struct Placement;
