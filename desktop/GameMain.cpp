@@ -134,7 +134,7 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     }
     const size_t scriptShotsFailed = runner ? runner->getFailedScreenshots().size() : 0;
     runner.reset();
-    ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time, %llu drawn)",
+    ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time); %llu drawn",
                      static_cast<unsigned long long>(director->getTotalFrames()), director->getGameTime(),
                      static_cast<unsigned long long>(drawer ? drawer->getFramesDrawn() : 0));
     app.terminate();
