@@ -10,7 +10,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -192,14 +191,15 @@ TEST_F(TraceRunTest, ACrashLeavesEveryLineWrittenBeforeIt)
     EXPECT_EQ(trace.find("quit"), kinds.size());
 }
 
-// "headless run ended after N frames (...); K drawn" of a --verbose run.
+// "headless run ended after N frames (...); K drawn" of a --verbose run; -1s when it is missing.
 std::pair<long, long> framesRunAndDrawn(const std::string& log)
 {
-    std::smatch match;
-    static const std::regex line(R"(headless run ended after (\d+) frames \([^)]*\); (\d+) drawn)");
-    if (!std::regex_search(log, match, line))
+    const std::string head = "headless run ended after ";
+    const size_t at = log.find(head);
+    const size_t semicolon = log.find("); ", at);
+    if (at == std::string::npos || semicolon == std::string::npos)
         return {-1, -1};
-    return {std::stol(match[1]), std::stol(match[2])};
+    return {std::stol(log.substr(at + head.size())), std::stol(log.substr(semicolon + 3))};
 }
 
 TEST_F(TraceRunTest, DrawnOrNotTheRunIsTheSameFrameForFrame)
