@@ -10,7 +10,7 @@ namespace
 {
 
 // Squares along each quarter circle: enough that the corner reads as round at the sizes the ring
-// is drawn (a band of 3 units is 2 pixels on a 720-pixel-high window).
+// is drawn (a band of 5 units is 3 pixels on a 720-pixel-high window).
 constexpr int CORNER_STEPS = 8;
 constexpr float HALF_PI = 1.57079633f;
 

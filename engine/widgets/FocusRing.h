@@ -18,9 +18,9 @@ class FocusRing : public DrawNode
   public:
     // Design units: the gap between the box and the ring, the width of each band, the radius of
     // the corners (of the ring's outer edge).
-    static constexpr float GAP = 4.0f;
-    static constexpr float BAND = 3.0f;
-    static constexpr float CORNER_RADIUS = 14.0f;
+    static constexpr float GAP = 6.0f;
+    static constexpr float BAND = 5.0f;
+    static constexpr float CORNER_RADIUS = 22.0f;
     // The outer band is dark, the inner bright: one of them stands out on any background.
     static constexpr Color4B OUTER_COLOUR{20, 20, 20, 230};
     static constexpr Color4B INNER_COLOUR{255, 196, 0, 255};

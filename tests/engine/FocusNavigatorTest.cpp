@@ -316,7 +316,7 @@ TEST_P(FocusRingDrawTest, RoundedAndStandsOutOnTheBackground)
         strongest = std::max(strongest, std::abs(luminance(at(x, midY)) - luminance(background)));
     EXPECT_GT(strongest, 120) << "the ring stands out";
     EXPECT_TRUE(rendertest::near(at(outer + 1, midY), Color4B(20, 20, 20, 255), 30));
-    EXPECT_TRUE(rendertest::near(at(outer + 4, midY), FocusRing::INNER_COLOUR));
+    EXPECT_TRUE(rendertest::near(at(outer + static_cast<int>(FocusRing::BAND) + 1, midY), FocusRing::INNER_COLOUR));
     EXPECT_TRUE(rendertest::near(at(static_cast<int>(box.getMinX()) - 2, midY), background));
     // The corner of its bounding box is left out: the corners are round.
     EXPECT_TRUE(rendertest::near(at(outer, static_cast<int>(box.getMaxY() + reach) - 1), background));
