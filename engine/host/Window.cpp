@@ -38,8 +38,7 @@ std::unique_ptr<Window> Window::create(const std::string& title)
     int height = std::max(320, static_cast<int>(std::lround(usable.h * 0.85)));
     int width = std::max(180, height * 9 / 16);
     WindowState state;
-    state.restore(
-        {{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
+    state.restore({{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
     SDL_Window* window = state.openWindow(title.c_str(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window)
     {
