@@ -168,25 +168,28 @@ bool KeyboardPlayCom::pickUp(int slot)
     {
         return false;
     }
-    if (isHolding())
+    const bool swapping = isHolding();
+    if (swapping && slot == heldSlot)
     {
-        if (slot == heldSlot)
-        {
-            return false;
-        }
-        putBack();
+        return false;
     }
-    else if (tableCom->getDraggingBlockNode() != nullptr)
+    if (!swapping && tableCom->getDraggingBlockNode() != nullptr)
     {
         return false; // a finger drags: one block at a time
     }
     engine::RefPtr<BlockCom> block = tableCom->getBlocks()[static_cast<size_t>(slot)];
     engine::RefPtr<engine::Node> node(block->getOwner());
     engine::RefPtr<DraggableCom> drag(draggableOf(node.get()));
+    // What rules a block out whatever else is held, before the held one is let go for it.
     if (!node || !drag || !drag->isEnabled() || drag->getIsDraging() || block->getRenderer() == nullptr ||
+        block->getIsReadyToRelease() || node->getActionByTag(TableCom::MOVE_BACK_TAG) != nullptr ||
         !drag->onCheckBoundingBox || !drag->onTouched)
     {
         return false;
+    }
+    if (swapping)
+    {
+        putBack();
     }
     // The grab a finger makes on the slot point itself: the table's own test of what may be taken.
     const engine::Vec2 renderer = block->getRenderer()->getPosition();

@@ -9,7 +9,7 @@
 // Each goes through the drag callbacks the table bound to the block's DraggableCom. The held block
 // starts over the middle of the board and never leaves it (a press at the edge does nothing); a drop
 // first ends a lift still under way, so the block drops where the keys put it. Another digit puts the
-// held block back and picks up that slot's block.
+// held block back and picks up that slot's block, when that one can be taken (else the held one stays).
 //
 // One block at a time, shared with the fingers: a pick-up while a finger drags is ignored, and the table
 // refuses a finger's grab while a block is held by keys. A slot whose block a finger could not grab

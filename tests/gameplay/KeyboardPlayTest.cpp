@@ -324,6 +324,11 @@ TEST_F(KeyboardPlayTest, AnotherDigitPutsTheHeldBlockBackAndTakesItsOwn)
     EXPECT_EQ(keys()->getHeldSlot(), 1) << "the same digit changes nothing";
     slotKey(3); // no fourth slot
     EXPECT_EQ(keys()->getHeldSlot(), 1);
+    slotKey(0); // still on its way back: the held block stays in hand
+    EXPECT_EQ(keys()->getHeldSlot(), 1);
+    seconds(0.2);
+    slotKey(0);
+    EXPECT_EQ(keys()->getHeldSlot(), 0);
 }
 
 TEST_F(KeyboardPlayTest, BlocksAFingerCouldNotGrabAreNotPickedUp)
