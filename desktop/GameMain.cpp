@@ -3,22 +3,22 @@
 
 #include "desktop/GameMain.h"
 
+#include "app/AppDelegate.h"
+#include "app/BuildSettings.h"
 #include "desktop/CommandLine.h"
-#include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
 #include "desktop/PlayTest.h"
 #include "desktop/ScriptRunner.h"
-
-#include "engine/runtime/Application.h"
-#include "engine/runtime/Director.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/InstanceLock.h"
-#include "engine/host/JavaHost.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/render/Renderer.h"
-#include "engine/runtime/Scheduler.h"
+#include "engine/host/JavaHost.h"
 #include "engine/host/Window.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/InstanceLock.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/Scheduler.h"
 
 #include <SDL.h>
 
@@ -31,20 +31,8 @@
 namespace
 {
 
-const char* const VIEW_NAME = "Tilvane";
 // A headless run without --frames stops after this many (ten seconds of game time).
 constexpr uint64_t DEFAULT_HEADLESS_FRAMES = 600;
-
-// Until the game's own application object exists: starts the engine demo scene.
-class DemoApplication : public engine::Application
-{
-  public:
-    bool applicationDidFinishLaunching() override
-    {
-        engine::Director::getInstance()->runWithScene(desktop::DemoScene::create());
-        return true;
-    }
-};
 
 // Ends the run after `frames` frames; on the last one, asks for the screenshot when one is wanted.
 void limitFrames(uint64_t frames, const std::string& screenshot, engine::Renderer* renderer, bool* shotOk)
@@ -256,7 +244,7 @@ int runGame(int argc, char** argv)
     else if (options.playTest)
         app = std::make_unique<desktop::PlayTestApplication>();
     else
-        app = std::make_unique<DemoApplication>();
+        app = std::make_unique<AppDelegate>();
     const int status =
         options.headless ? runHeadless(options, *app, script ? &*script : nullptr) : runWindowed(options, *app);
     SDL_Quit();
