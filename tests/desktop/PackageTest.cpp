@@ -58,10 +58,10 @@ class PackageTest : public ::testing::Test
 
         // cpack lies beside cmake; the package goes to the scratch folder, not into the build tree.
         const std::string cpack = std::filesystem::path(TILVANE_CMAKE_COMMAND).parent_path() / "cpack";
-        const processtest::Result made =
-            processtest::run({cpack, "-G", "DEB", "--config", std::string(TILVANE_BINARY_DIR) + "/CPackConfig.cmake",
-                              "-B", *scratch + "/out"},
-                             *scratch, TILVANE_BINARY_DIR);
+        const processtest::Result made = processtest::run(
+            {"/usr/bin/flock", std::string(TILVANE_BINARY_DIR) + "/install.lock", cpack, "-G", "DEB", "--config",
+             std::string(TILVANE_BINARY_DIR) + "/CPackConfig.cmake", "-B", *scratch + "/out"},
+            *scratch, TILVANE_BINARY_DIR);
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         package = new std::string(*scratch + "/out/tilvane_" + number + "_amd64.deb");
         ASSERT_TRUE(std::filesystem::is_regular_file(*package)) << made.out;
