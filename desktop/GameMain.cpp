@@ -23,6 +23,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,16 @@ void limitFrames(uint64_t frames, const std::string& screenshot, engine::Rendere
             director->end();
         },
         nullptr, 0.0f, engine::Scheduler::FOREVER, 0.0f, "desktop.frames");
+}
+
+// The moment the first frame has been run (and drawn, when it is drawn), on the wall clock, so that
+// tools/bench-start.sh can tell the start-up time apart from the rest of a run.
+void logFirstFrame()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    ENGINE_LOG_DEBUG("APP", "first frame done at %lld.%09ld s (wall clock)", static_cast<long long>(now.tv_sec),
+                     now.tv_nsec);
 }
 
 int runHeadless(const desktop::Options& options, engine::Application& app,
@@ -92,6 +103,8 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
         if (director->isEnding())
             break;
         director->mainLoop(director->getAnimationInterval());
+        if (director->getTotalFrames() == 1)
+            logFirstFrame();
     }
     if (runner && !options.frames && !options.screenshot.empty())
         shotOk = renderer && renderer->saveScreenshot(options.screenshot);
