@@ -239,8 +239,16 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
 void SceneGameplay::showGameOverPopup(long score)
 {
     // The best score is read again: it already holds this game's score when that was a new best.
-    if (popupOutOfMove != nullptr)
-        popupOutOfMove->prepareAndShow(this, score, storedNumber(KEY_HIGH_SCORE));
+    if (popupOutOfMove == nullptr)
+        return;
+    popupOutOfMove->prepareAndShow(this, score, storedNumber(KEY_HIGH_SCORE));
+    // The popup's blinking line would go on blinking, hidden, after the popup has closed (a replay
+    // keeps the popup): a still board would then be redrawn every frame.
+    popupOutOfMove->addPopupEventListener([](BasePopup* popup, PopupStateType state) {
+        auto* gameOver = dynamic_cast<PopupOutOfMove*>(popup);
+        if (state == PopupStateType::Hidden && gameOver != nullptr && gameOver->getPreviewLabel() != nullptr)
+            gameOver->getPreviewLabel()->stopAllActions();
+    });
 }
 
 void SceneGameplay::onChangeTheme(engine::EventCustom* /*event*/)

@@ -333,6 +333,37 @@ TEST_F(SceneGameplayTest, ReplayStartsAtZeroAndTheReplayedGameCanBeLeftAndResume
     EXPECT_EQ(gameShown(), replayed);
 }
 
+TEST_F(SceneGameplayTest, AStillGameChangesNothingOnScreenOnceItsPopupsHaveClosed)
+{
+    // A window redraws only frames that changed: whatever runs on a hidden popup costs a redraw
+    // of the whole screen at every frame.
+    const auto stillFor = [](float s) {
+        const uint64_t before = engine::Node::getChangeCount();
+        seconds(s);
+        return engine::Node::getChangeCount() == before;
+    };
+    saveLastMove(30);
+    startApp();
+    ASSERT_NE(playFromMenu(), nullptr);
+    EXPECT_TRUE(stillFor(1.0f)) << "a fresh game";
+    SceneGameplay* scene = game();
+
+    backKey();
+    seconds(1.0f);
+    backKey(); // the pause closes, the promotion opens
+    seconds(1.0f);
+    backKey();
+    seconds(1.0f);
+    EXPECT_TRUE(stillFor(1.0f)) << "after the pause and promotion popups";
+
+    const double event = playLastMove();
+    runUntil(event + 3.0);
+    ASSERT_TRUE(isOpen(scene->getPopupOutOfMove()));
+    tapNode(scene->getPopupOutOfMove()->getReplayButton());
+    seconds(wholegame::PLAY_SECONDS);
+    EXPECT_TRUE(stillFor(1.0f)) << "after a replay from the game-over popup";
+}
+
 TEST_F(SceneGameplayTest, NewHighScoreEffectRisesTintsAndGoesOnlyWhenAPositiveBestIsPassed)
 {
     const float w = 639.0f;
