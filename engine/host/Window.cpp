@@ -38,7 +38,8 @@ std::unique_ptr<Window> Window::create(const std::string& title)
     int height = std::max(320, static_cast<int>(std::lround(usable.h * 0.85)));
     int width = std::max(180, height * 9 / 16);
     WindowState state;
-    state.restore({{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
+    state.restore(
+        {{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
     SDL_Window* window = state.openWindow(title.c_str(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window)
     {
@@ -203,6 +204,15 @@ void Window::handleKey(const SDL_Event& event)
         return;
     }
     const bool alt = (keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+    if (ctrl && keysym.sym == SDLK_q)
+    {
+        // Quit from the keyboard: the same end as closing the window.
+        Director::getInstance()->end();
+        if (Application* application = Application::getInstance())
+            application->terminate();
+        return;
+    }
     if (keysym.sym == SDLK_F11 || (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)))
     {
         if (!event.key.repeat)

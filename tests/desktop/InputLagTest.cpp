@@ -101,10 +101,12 @@ class InputLagTest : public ::testing::Test
 
 TEST_F(InputLagTest, TheFrameAfterAMoveShowsTheDraggedBlockWhereTheFingerTookIt)
 {
-    // Slot 1's point is (319.5, 220) on a 405 x 720 output. The block is lifted and carried well above
-    // the tray first; then each move is followed by a screenshot before the next frame: the frame that
+    // The game from its menu. Slot 1's point is (319.5, 220) on a 405 x 720 output. The block is lifted and carried
+    // well above the tray first; then each move is followed by a screenshot before the next frame: the frame that
     // picture is taken of is the first one drawn after the move.
-    const std::string script = "wait 1.2\n"
+    const std::string script = "wait 0.5\n"
+                               "tap 319.5 478\n" // the menu's play button
+                               "wait 1.6\n"      // the fade and the tray's slide-in
                                "screenshot rest.png\n"
                                "press 319.5 220\n"
                                "wait 0.2\n"
@@ -119,9 +121,9 @@ TEST_F(InputLagTest, TheFrameAfterAMoveShowsTheDraggedBlockWhereTheFingerTookIt)
                                "wait 0.5\n"
                                "quit\n";
     std::ofstream(dir + "/lag.script") << script;
-    const processtest::Result run = processtest::run({TILVANE_EXE, "--headless", "--play-test", "--seed", "11",
-                                                      "--data-dir", dir + "/data", "--script", dir + "/lag.script"},
-                                                     dir, dir);
+    const processtest::Result run = processtest::run(
+        {TILVANE_EXE, "--headless", "--seed", "11", "--data-dir", dir + "/data", "--script", dir + "/lag.script"}, dir,
+        dir);
     ASSERT_EQ(run.status, 0) << run.err;
 
     const Picture rest(dir + "/rest.png");
@@ -137,7 +139,7 @@ TEST_F(InputLagTest, TheFrameAfterAMoveShowsTheDraggedBlockWhereTheFingerTookIt)
     const Box before = changedAboveTray(rest, lifted);
     const Box after = changedAboveTray(rest, moved);
     const Box afterAgain = changedAboveTray(rest, movedAgain);
-    ASSERT_FALSE(before.empty()) << "the lifted block shows over the board";
+    ASSERT_FALSE(before.empty()) << "the lifted block shows over the board (did play open the game?)";
     ASSERT_FALSE(after.empty());
     ASSERT_FALSE(afterAgain.empty());
     EXPECT_GE(before.maxX - before.minX + 1, static_cast<int>(50.0 * PIXELS_PER_UNIT)) << "at least a cell wide";
