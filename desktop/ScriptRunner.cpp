@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <thread>
 
 namespace desktop
 {
@@ -105,7 +106,11 @@ bool ScriptRunner::step(const ScriptCommand& command)
         if (stage == 0)
             deadline_ = hooks_.now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                            std::chrono::duration<double>(command.seconds));
-        return !hooks_.settled || hooks_.settled() || hooks_.now() >= deadline_;
+        if (!hooks_.settled || hooks_.settled() || hooks_.now() >= deadline_)
+            return true;
+        if (hooks_.idle)
+            hooks_.idle();
+        return false;
     case Kind::Tap:
         if (stage == 0)
         {
@@ -212,6 +217,9 @@ ScriptRunner::Hooks makeGameHooks(engine::Application& app, engine::Renderer* re
         hooks.screenshot = [renderer](const std::string& file, std::function<void(bool)> done) {
             renderer->requestScreenshot(file, [done = std::move(done)](bool ok, const std::string&) { done(ok); });
         };
+    // The replies come in real time: a frame loop spinning flat out meanwhile would run some
+    // twenty thousand frames of game time per real second, and take a core from the server.
+    hooks.idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
     hooks.quit = [director] { director->end(); };
     // A kill: no destroy hook, no write-out, not even the C library's exit handlers.
     hooks.crash = [] { std::raise(SIGKILL); };
