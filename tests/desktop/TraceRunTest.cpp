@@ -4,9 +4,13 @@
 
 #include "ProcessSupport.h"
 #include "TraceSupport.h"
+#include "tests/support/PromoService.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -47,14 +51,28 @@ class TraceRunTest : public ::testing::Test
     // A headless play-test run of `script` tracing into dir/NAME.jsonl, with its own data folder.
     processtest::Result play(const std::string& name, const std::string& script, std::vector<std::string> more = {})
     {
+        std::filesystem::remove_all(dir + "/data-" + name);
+        more.push_back("--play-test");
+        return run(name, script, "data-" + name, more);
+    }
+    // A headless run of the whole game (from its menu) on the data folder dir/DATA, which is kept.
+    // Nothing listens at the promotion service's address: its request ends at once.
+    processtest::Result run(const std::string& name, const std::string& script, const std::string& data,
+                            std::vector<std::string> more = {})
+    {
         const std::string scriptPath = dir + "/" + name + ".txt";
         std::ofstream(scriptPath) << script;
-        std::filesystem::remove_all(dir + "/data-" + name);
-        std::vector<std::string> argv{TILVANE_EXE,   "--headless",
-                                      "--play-test", "--verbose",
-                                      "--data-dir",  dir + "/data-" + name,
-                                      "--trace",     dir + "/" + name + ".jsonl",
-                                      "--script",    scriptPath};
+        std::vector<std::string> argv{TILVANE_EXE,
+                                      "--headless",
+                                      "--verbose",
+                                      "--data-dir",
+                                      dir + "/" + data,
+                                      "--trace",
+                                      dir + "/" + name + ".jsonl",
+                                      "--script",
+                                      scriptPath,
+                                      "--service-url",
+                                      "http://127.0.0.1:" + std::to_string(testsupport::PromoService::unusedPort())};
         argv.insert(argv.end(), more.begin(), more.end());
         return processtest::run(argv, dir, dir);
     }
@@ -164,6 +182,96 @@ TEST_F(TraceRunTest, EveryEventIsOneLineWithItsFieldsInTheOrderItHappened)
     EXPECT_EQ(kinds.back(), "quit");
 }
 
+// The menu's play button in the design units of a 405 x 720 headless run (visible 639 x 1136).
+const char* const TAP_PLAY = "tap 319 478\n";
+
+// What a trace record holds, as compact JSON, for comparing one record with another.
+std::string json(const rapidjson::Value& value)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return buffer.GetString();
+}
+
+TEST_F(TraceRunTest, AGameFromTheMenuIsToldScreenByScreenAndResumedAsItWasLeft)
+{
+    const std::string script = std::string(TAP_PLAY) + "wait 1.5\n"
+                                                       "drag 320 220 320 600 0.3\n"
+                                                       "wait 0.5\n"
+                                                       "drag 130 220 200 500 0.3\n"
+                                                       "wait 0.5\n"
+                                                       "key back\n" // the pause popup
+                                                       "wait 1\n"
+                                                       "key back\n" // closed, and the promotion popup follows
+                                                       "wait 1\n"
+                                                       "quit\n";
+    const processtest::Result first = run("first", script, "data", {"--seed", "7"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const tracetest::Trace played = tracetest::read(dir + "/first.jsonl");
+
+    // The menu: its music, its banner through the Java side, its request to the service.
+    const size_t menu = played.find("scene");
+    ASSERT_LT(menu, played.records.size());
+    EXPECT_STREQ(played.records[menu]["name"].GetString(), "SceneMainMenu");
+    const auto music = played.of("sound");
+    ASSERT_FALSE(music.empty());
+    EXPECT_STREQ((*music[0])["file"].GetString(), "sounds/bgm_title.mp3");
+    bool banner = false;
+    for (const rapidjson::Document* call : played.of("native"))
+    {
+        ASSERT_TRUE((*call)["method"].IsString() && (*call)["args"].IsArray()) << json(*call);
+        banner = banner || std::string((*call)["method"].GetString()) == "showAd";
+    }
+    EXPECT_TRUE(banner) << played.text;
+    const auto http = played.of("http");
+    ASSERT_EQ(http.size(), 1u) << played.text;
+    EXPECT_TRUE((*http[0])["status"].IsNull());
+    // The play button: its analytics event, the gameplay scene, then the game it deals.
+    size_t tracking = played.records.size();
+    for (size_t i = played.find("native"); i < played.records.size(); i = played.find("native", i + 1))
+        if (json(played.records[i]["args"]) == R"(["UX","MenuScene_Btn_Classic",1])")
+            tracking = i;
+    ASSERT_LT(tracking, played.records.size()) << played.text;
+    EXPECT_STREQ(played.records[tracking]["method"].GetString(), "googleTracking");
+    const size_t gameplay = played.find("scene", menu + 1);
+    ASSERT_LT(gameplay, played.records.size());
+    EXPECT_LT(tracking, gameplay);
+    EXPECT_STREQ(played.records[gameplay]["name"].GetString(), "SceneGameplay");
+    const size_t started = played.find("game");
+    ASSERT_LT(gameplay, started);
+    EXPECT_FALSE(played.records[started]["resumed"].GetBool());
+    EXPECT_EQ(played.records[started]["score"].GetInt(), 0);
+    EXPECT_LT(gameplay, played.find("deal"));
+    // The pause popup opens and closes; the promotion popup follows it.
+    std::vector<std::string> popups;
+    for (const rapidjson::Document* popup : played.of("popup"))
+        popups.push_back(std::string((*popup)["name"].GetString()) + " " + (*popup)["state"].GetString());
+    EXPECT_EQ(popups, (std::vector<std::string>{"PopupPause shown", "PopupPause hidden", "PopupCrossPromote shown"}));
+
+    // The next start resumes what the trace last showed: the board, the blocks left, the score.
+    int points = 0;
+    for (const rapidjson::Document* score : played.of("score"))
+        points += (*score)["points"].GetInt();
+    const auto boards = played.of("board");
+    ASSERT_EQ(boards.size(), 2u) << played.text;
+    const rapidjson::Document& dealt = *played.of("deal").front();
+    const processtest::Result second =
+        run("second", std::string(TAP_PLAY) + "wait 1.5\nquit\n", "data", {"--seed", "8"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const tracetest::Trace resumed = tracetest::read(dir + "/second.jsonl");
+    const auto games = resumed.of("game");
+    ASSERT_EQ(games.size(), 1u) << resumed.text;
+    EXPECT_TRUE((*games[0])["resumed"].GetBool());
+    EXPECT_EQ((*games[0])["score"].GetInt(), points);
+    const auto deals = resumed.of("deal");
+    ASSERT_EQ(deals.size(), 1u);
+    EXPECT_EQ(json((*deals[0])["board"]), json((*boards.back())["matrix"]));
+    // The two blocks placed (slots 1 and 0) are gone; the third is the one dealt before.
+    EXPECT_EQ(json((*deals[0])["released"]), "[true,true,false]");
+    EXPECT_EQ(json((*deals[0])["tray"][2]), json(dealt["tray"][2]));
+}
+
 TEST_F(TraceRunTest, WithoutASeedTheStartSaysNull)
 {
     const processtest::Result run = play("noseed", "wait 0.1\n");
@@ -202,20 +310,52 @@ std::pair<long, long> framesRunAndDrawn(const std::string& log)
     return {std::stol(log.substr(at + head.size())), std::stol(log.substr(semicolon + 3))};
 }
 
+// The trace without its "http" lines: when a reply arrives depends on the real time it takes.
+std::string withoutHttp(const std::string& text)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end + 1 - start);
+        if (line.find(R"("ev":"http")") == std::string::npos)
+            kept += line;
+        start = end + 1;
+    }
+    return kept;
+}
+
 TEST_F(TraceRunTest, DrawnOrNotTheRunIsTheSameFrameForFrame)
 {
-    // A screenshot midway and one at the end: the only frames whose picture anyone reads.
-    const std::string script = std::string(PLAY_SCRIPT) + "screenshot mid.png\nwait 0.5\n";
-    const processtest::Result skipped = play("skipped", script, {"--seed", "3", "--screenshot", "end-skipped.png"});
+    // The whole game from its menu: a fade, two drops, the pause popup with a screenshot while it
+    // shows, its closing, a trip to the background; and the last frame saved. The screenshots
+    // are the only frames whose picture anyone reads.
+    const std::string script = std::string(TAP_PLAY) + "wait 1.5\n"
+                                                       "drag 320 220 320 600 0.3\n"
+                                                       "wait 0.5\n"
+                                                       "drag 130 220 200 500 0.3\n"
+                                                       "wait 0.5\n"
+                                                       "key back\n"
+                                                       "wait 1\n"
+                                                       "screenshot mid.png\n"
+                                                       "key back\n"
+                                                       "wait 1\n"
+                                                       "background\n"
+                                                       "foreground\n"
+                                                       "wait 0.5\n";
+    const processtest::Result skipped =
+        run("skipped", script, "data-skipped", {"--seed", "3", "--screenshot", "end-skipped.png"});
     ASSERT_EQ(skipped.status, 0) << skipped.err;
     std::filesystem::rename(dir + "/mid.png", dir + "/mid-skipped.png");
     const processtest::Result drawn =
-        play("drawn", script, {"--seed", "3", "--screenshot", "end-drawn.png", "--draw-all"});
+        run("drawn", script, "data-drawn", {"--seed", "3", "--screenshot", "end-drawn.png", "--draw-all"});
     ASSERT_EQ(drawn.status, 0) << drawn.err;
 
-    const std::string skippedTrace = processtest::slurp(dir + "/skipped.jsonl");
-    EXPECT_GT(tracetest::read(dir + "/skipped.jsonl").of("drop").size(), 0u);
-    EXPECT_EQ(skippedTrace, processtest::slurp(dir + "/drawn.jsonl"));
+    const tracetest::Trace skippedTrace = tracetest::read(dir + "/skipped.jsonl");
+    EXPECT_EQ(skippedTrace.of("drop").size(), 2u);
+    EXPECT_EQ(skippedTrace.of("popup").size(), 3u);
+    EXPECT_EQ(withoutHttp(skippedTrace.text), withoutHttp(processtest::slurp(dir + "/drawn.jsonl")));
     // The pictures read are the same pictures.
     EXPECT_EQ(processtest::slurp(dir + "/mid-skipped.png"), processtest::slurp(dir + "/mid.png"));
     EXPECT_EQ(processtest::slurp(dir + "/end-skipped.png"), processtest::slurp(dir + "/end-drawn.png"));
