@@ -89,8 +89,9 @@ TEST_F(ServiceRunTest, ARequestWithoutAReplyEndsWithoutAStatusOrIsGivenUpOn)
     const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(testsupport::PromoService::unusedPort());
     const processtest::Result refused = play("refused", "settle\nquit\n", refusedUrl + "/web-service");
     ASSERT_EQ(refused.status, 0) << refused.err;
-    const auto http = trace("refused").of("http");
-    ASSERT_EQ(http.size(), 1u) << trace("refused").text;
+    const tracetest::Trace refusedTrace = trace("refused");
+    const auto http = refusedTrace.of("http");
+    ASSERT_EQ(http.size(), 1u) << refusedTrace.text;
     EXPECT_EQ((*http[0])["url"].GetString(), refusedUrl + "/web-service/pub/games_cross_promotion_of_game");
     ASSERT_TRUE((*http[0]).HasMember("status"));
     EXPECT_TRUE((*http[0])["status"].IsNull());
