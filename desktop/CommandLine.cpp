@@ -188,8 +188,7 @@ const std::vector<OptionRow>& optionTable()
          setJavaClassPath},
         {"script", "FILE", "play the commands of FILE, one a line, in a headless run; then quit (or go on to --frames)",
          setScript},
-        {"autoplay", "N", "headless: the built-in player plays N classic games from the menu, then quits",
-         setAutoplay},
+        {"autoplay", "N", "headless: the built-in player plays N classic games from the menu, then quits", setAutoplay},
     };
     return table;
 }
