@@ -202,6 +202,12 @@ int runGame(int argc, char** argv)
         return 0;
     }
 
+    if (options.autoplay > 0 && (!options.headless || !options.script.empty()))
+    {
+        std::fprintf(stderr, "tilvane: --autoplay needs --headless and no --script\n");
+        return 2;
+    }
+
     // The whole script is read first: a line that does not parse stops the run before it starts.
     std::optional<std::vector<desktop::ScriptCommand>> script;
     if (!options.script.empty())
@@ -218,12 +224,6 @@ int runGame(int argc, char** argv)
             std::fprintf(stderr, "tilvane: %s\n", desktop::describeScriptError(options.script, scriptError).c_str());
             return 2;
         }
-    }
-
-    if (options.autoplay > 0 && (!options.headless || !options.script.empty()))
-    {
-        std::fprintf(stderr, "tilvane: --autoplay needs --headless and no --script\n");
-        return 2;
     }
 
     engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
