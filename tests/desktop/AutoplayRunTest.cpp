@@ -15,12 +15,8 @@
 namespace
 {
 
-// Few enough to stay well inside the sanitizer build's time, enough for the deals to differ.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int GAMES = 8;
-#else
+// About 3 s a run in the sanitizer build.
 constexpr int GAMES = 20;
-#endif
 
 class AutoplayRunTest : public ::testing::Test
 {
