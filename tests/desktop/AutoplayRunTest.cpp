@@ -58,6 +58,9 @@ bool has(const std::string& line, const std::string& text)
 
 TEST_F(AutoplayRunTest, PlaysEveryGameToItsPopupAndTheSeedDecidesTheRun)
 {
+    // The run is read through its trace: a build without --trace has nothing to show here.
+    if (processtest::run({TILVANE_EXE, "--help"}, dir, dir).out.find("--trace") == std::string::npos)
+        GTEST_SKIP() << "this build has no --trace";
     processtest::Result first;
     const std::vector<std::string> trace = play("first", 7, first);
     ASSERT_EQ(first.status, 0) << first.err;
