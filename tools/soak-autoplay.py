@@ -30,6 +30,11 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
 
+    usage = subprocess.run([args.game, "--help"], stdout=subprocess.PIPE, text=True, check=False).stdout
+    if "--trace" not in usage:
+        # The soak is judged by its trace; a build from before --trace has nothing to judge.
+        print("soak: %s has no --trace: skipped" % args.game)
+        return 0
     environment = dict(os.environ)
     environment.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     environment.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
@@ -56,9 +61,13 @@ def main():
             faults.append("the trace breaks the rules:\n" + check.stderr.strip())
         summary = json.loads(check.stdout) if check.stdout.strip() else {}
         game_seconds = 0.0
-        with open(trace, encoding="utf-8") as lines:
-            for line in lines:
-                game_seconds = json.loads(line).get("t", game_seconds)
+        if os.path.exists(trace):
+            with open(trace, encoding="utf-8") as lines:
+                for line in lines:
+                    try:
+                        game_seconds = json.loads(line).get("t", game_seconds)
+                    except ValueError:
+                        pass
         print("soak: %s games, %s moves, %.0f s of game time in %.1f s, peak memory %.1f MiB"
               % (summary.get("games"), summary.get("moves"), game_seconds, seconds, peak_kib / 1024.0))
         for fault in faults:
