@@ -196,6 +196,18 @@ bool setServiceUrl(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setAutoplay(Options& o, const std::string& value, std::string& error)
+{
+    uint64_t n = 0;
+    if (!parseUnsigned(value, std::numeric_limits<uint32_t>::max(), n) || n == 0)
+    {
+        error = "--autoplay needs a whole number of games from 1 to 4294967295, not '" + value + "'";
+        return false;
+    }
+    o.autoplay = n;
+    return true;
+}
+
 const OptionRow* findRow(const std::string& name)
 {
     for (const OptionRow& row : optionTable())
@@ -229,6 +241,7 @@ const std::vector<OptionRow>& optionTable()
         {"draw-all", nullptr, "a headless run draws every frame (by default only those a screenshot reads)",
          setDrawAll},
         {"service-url", "URL", "the promotion service base URL (http:// or https://)", setServiceUrl},
+        {"autoplay", "N", "headless: the built-in player plays N classic games from the menu, then quits", setAutoplay},
     };
     return table;
 }

@@ -34,6 +34,7 @@ struct Options
     std::string trace;      // write the game's events here as JSON lines ("" = none)
     bool drawAll = false;   // a headless run draws every frame, not only those someone reads
     std::string serviceUrl; // the promotion service base URL, http or https ("" = built in)
+    uint64_t autoplay = 0;  // the built-in player plays this many games, then quits (0 = off)
 };
 
 struct OptionRow
