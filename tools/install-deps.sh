@@ -11,6 +11,7 @@ packages=(
     openjdk-17-jdk-headless
     librsvg2-dev libcairo2-dev lame fonts-lato fonts-liberation2
     python3 desktop-file-utils
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()
