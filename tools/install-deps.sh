@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libcurl4-openssl-dev libsqlite3-dev rapidjson-dev libtinyxml2-dev libfontconfig-dev
+    libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     openjdk-17-jdk-headless
     librsvg2-dev libcairo2-dev lame fonts-lato fonts-liberation2

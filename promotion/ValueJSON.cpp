@@ -1,0 +1,174 @@
+#include "promotion/ValueJSON.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace SDKOrv
+{
+
+namespace
+{
+
+void toJSON(const engine::Value& value, rapidjson::Value& out, JSONAllocator& allocator)
+{
+    using Type = engine::Value::Type;
+    switch (value.getType())
+    {
+    case Type::BYTE:
+        out.SetUint(value.asByte());
+        break;
+    case Type::INTEGER:
+        out.SetInt(value.asInt());
+        break;
+    case Type::UNSIGNED:
+        out.SetUint(value.asUnsignedInt());
+        break;
+    case Type::FLOAT:
+    case Type::DOUBLE: {
+        // A float is widened exactly; the writer cannot write a number that is not finite.
+        const double number = value.getType() == Type::FLOAT ? static_cast<double>(value.asFloat()) : value.asDouble();
+        if (std::isfinite(number))
+            out.SetDouble(number);
+        else
+            out.SetNull();
+        break;
+    }
+    case Type::BOOLEAN:
+        out.SetBool(value.asBool());
+        break;
+    case Type::STRING: {
+        const std::string text = value.asString();
+        out.SetString(text.c_str(), static_cast<rapidjson::SizeType>(std::strlen(text.c_str())), allocator);
+        break;
+    }
+    case Type::VECTOR:
+        out.SetArray();
+        for (const engine::Value& element : value.asValueVector())
+            addValueToJSON("", element, out, allocator);
+        break;
+    case Type::MAP:
+        out.SetObject();
+        for (const auto& [key, member] : value.asValueMap())
+            addValueToJSON(key, member, out, allocator);
+        break;
+    case Type::NONE:
+    case Type::INT_KEY_MAP:
+        out.SetNull();
+        break;
+    }
+}
+
+std::string compactText(const rapidjson::Document& document)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+} // namespace
+
+void addValueToJSON(const std::string& name, const engine::Value& value, rapidjson::Value& target,
+                    JSONAllocator& allocator)
+{
+    // Dispatch on the target, not on the name: a wrong pairing must not reach RapidJSON's asserts.
+    if (!target.IsObject() && !target.IsArray())
+        return;
+    rapidjson::Value converted;
+    toJSON(value, converted, allocator);
+    if (target.IsObject())
+    {
+        rapidjson::Value key(name.data(), static_cast<rapidjson::SizeType>(name.size()), allocator);
+        target.AddMember(key, converted, allocator);
+    }
+    else
+        target.PushBack(converted, allocator);
+}
+
+std::string getStringFromValueMap(const engine::ValueMap& map)
+{
+    rapidjson::Document document;
+    document.SetObject();
+    for (const auto& [key, value] : map)
+        addValueToJSON(key, value, document, document.GetAllocator());
+    return compactText(document);
+}
+
+std::string getStringFromValueVector(const engine::ValueVector& vector)
+{
+    rapidjson::Document document;
+    document.SetArray();
+    for (const engine::Value& value : vector)
+        addValueToJSON("", value, document, document.GetAllocator());
+    return compactText(document);
+}
+
+engine::Value getValueFromJSON(const rapidjson::Value& json, JSONAllocator& allocator)
+{
+    if (json.IsNull())
+        return engine::Value();
+    if (json.IsArray())
+    {
+        engine::ValueVector vector;
+        vector.reserve(json.Size());
+        for (const rapidjson::Value& element : json.GetArray())
+            vector.push_back(getValueFromJSON(element, allocator));
+        return engine::Value(std::move(vector));
+    }
+    if (json.IsObject())
+    {
+        engine::ValueMap map;
+        for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it)
+        {
+            std::string key(it->name.GetString(), it->name.GetStringLength());
+            if (map.find(key) == map.end()) // the first of a repeated name wins
+                map.emplace(std::move(key), getValueFromJSON(it->value, allocator));
+        }
+        return engine::Value(std::move(map));
+    }
+    if (json.IsInt())
+        return engine::Value(json.GetInt());
+    if (json.IsUint())
+        return engine::Value(json.GetUint());
+    if (json.IsDouble())
+    {
+        const double number = json.GetDouble();
+        if (std::fabs(number) <= static_cast<double>(FLT_MAX))
+            return engine::Value(static_cast<float>(number));
+        return engine::Value();
+    }
+    if (json.IsNumber())
+        return engine::Value(); // a 64-bit integer
+    if (json.IsBool())
+        return engine::Value(json.GetBool());
+    if (json.IsString())
+        return engine::Value(std::string(json.GetString())); // up to the first zero byte
+    return engine::Value();
+}
+
+engine::ValueMap getValueMapFromString(const std::string& text)
+{
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError() || !document.IsObject())
+        return {};
+    engine::Value root = getValueFromJSON(document, document.GetAllocator());
+    return std::move(root.asValueMap());
+}
+
+engine::ValueVector getValueVectorFromString(const std::string& text)
+{
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError() || !document.IsArray())
+        return {};
+    engine::Value root = getValueFromJSON(document, document.GetAllocator());
+    return std::move(root.asValueVector());
+}
+
+} // namespace SDKOrv
