@@ -63,6 +63,37 @@ void toJSON(const engine::Value& value, rapidjson::Value& out, JSONAllocator& al
     }
 }
 
+// Whether no array or object of `text` lies deeper than `limit`, counting brackets outside strings.
+// For the longest prefix that parses this is exactly the parser's depth; past it the parser stops.
+bool nestsWithin(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return true;
+}
+
 std::string compactText(const rapidjson::Document& document)
 {
     rapidjson::StringBuffer buffer;
@@ -151,11 +182,24 @@ engine::Value getValueFromJSON(const rapidjson::Value& json, JSONAllocator& allo
     return engine::Value();
 }
 
+bool parseJSONText(rapidjson::Document& document, const std::string& text)
+{
+    if (!nestsWithin(text, MAX_JSON_DEPTH))
+    {
+        // An empty text gives the document a parse error without reading anything.
+        document.Parse("");
+        return false;
+    }
+    // Full precision: the default fast path may read the writer's text of the largest float as a
+    // number above it, which would then read as nothing.
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    return !document.HasParseError();
+}
+
 engine::ValueMap getValueMapFromString(const std::string& text)
 {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject())
+    if (!parseJSONText(document, text) || !document.IsObject())
         return {};
     engine::Value root = getValueFromJSON(document, document.GetAllocator());
     return std::move(root.asValueMap());
@@ -164,8 +208,7 @@ engine::ValueMap getValueMapFromString(const std::string& text)
 engine::ValueVector getValueVectorFromString(const std::string& text)
 {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray())
+    if (!parseJSONText(document, text) || !document.IsArray())
         return {};
     engine::Value root = getValueFromJSON(document, document.GetAllocator());
     return std::move(root.asValueVector());
