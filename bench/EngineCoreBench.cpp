@@ -1,11 +1,13 @@
 // The engine core without drawing: a director frame stepping many actions, a tap through many
 // touch listeners, and a faded scene replacement.
 
+#include "bench/AllocationCounter.h"
+
 #include "engine/actions/ActionInterval.h"
-#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
 
@@ -38,8 +40,11 @@ void BM_FrameWithRunningActions(benchmark::State& state)
                                      engine::MoveBy::create(0.5f, engine::Vec2(-10.0f, 0.0f)))));
     }
     engine::Director* director = engine::Director::getInstance();
+    director->mainLoop(1.0f / 60.0f); // the first frame sizes the per-frame buffers
+    const benchalloc::FrameAllocations allocations;
     for (auto _ : state)
         director->mainLoop(1.0f / 60.0f);
+    allocations.report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     director->reset();
 }

@@ -1,18 +1,26 @@
 // One headless frame at 405 × 720 output pixels: 200 textured 56 × 56 sprites from one sheet, 100
-// of them animating (scale or fade), drawn through the scene graph (director frame: actions,
-// visit, draw) and by a plain SDL loop over the same textures and rectangles.
+// of them animating (scale or fade) and the other 100 carrying an idle component each, like the
+// board's cells; timers that fire every frame and every quarter second, and a score label that
+// does not change. Drawn through the scene graph (director frame: actions, scheduler, visit,
+// draw) and by a plain SDL loop over the same textures and rectangles. The scene graph's steady
+// frame must allocate nothing (allocs_per_frame).
+
+#include "bench/AllocationCounter.h"
 
 #include "engine/actions/ActionInterval.h"
-#include "engine/runtime/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,6 +37,10 @@ constexpr int TILE = 56;
 constexpr int COLUMNS = 10;
 constexpr int ROWS = 20;
 constexpr int TILE_KINDS = 10;
+const char* const LABEL_FONT = TILVANE_RESOURCE_DIR "/fonts/arial.ttf";
+const char* const LABEL_TEXT = "SCORE 123456";
+constexpr float LABEL_SIZE = 48.0f;
+const engine::Vec2 LABEL_CENTRE(320.0f, 1100.0f);
 
 // A 560 × 56 sheet of ten 56 × 56 tiles with soft, half-transparent corners like real tiles.
 SDL_Surface* makeSheetSurface()
@@ -82,6 +94,14 @@ struct Fixture
     }
 };
 
+// A component that only keeps state, as most of the game's do (a cell, a block).
+engine::Component* idleComponent()
+{
+    engine::Component* component = engine::Component::create();
+    component->setName("BenchIdle");
+    return component;
+}
+
 void BM_Frame_SceneGraph(benchmark::State& state)
 {
     Fixture fixture;
@@ -107,12 +127,40 @@ void BM_Frame_SceneGraph(benchmark::State& state)
                                    engine::FadeTo::create(0.5f, 60), engine::FadeTo::create(0.5f, 255)));
             sprite->runAction(engine::RepeatForever::create(pulse));
         }
+        else
+        {
+            sprite->addComponent(idleComponent());
+        }
     }
+    // Timers with captures too big for a std::function's inline buffer, so that copying one would
+    // allocate: one every frame, one every quarter second.
+    uint64_t fired = 0;
+    const uint64_t pad[2] = {1, 2};
+    scene->schedule([&fired, pad, scene](float) { fired += pad[0] + (scene != nullptr ? 1 : 0); }, 0.0f,
+                    "bench.everyFrame");
+    scene->schedule([&fired, pad, scene](float) { fired += pad[1] + (scene != nullptr ? 1 : 0); }, 0.25f,
+                    "bench.quarter");
+    engine::Label* label = engine::Label::createWithTTF(LABEL_TEXT, LABEL_FONT, LABEL_SIZE);
+    if (label == nullptr)
+    {
+        state.SkipWithError("the label's font is missing");
+        director->reset();
+        director->setFrameDrawer(nullptr);
+        return;
+    }
+    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    label->setPosition(LABEL_CENTRE);
+    scene->addChild(label);
     director->runWithScene(scene);
+    // Two frames to settle: the scene enters, the label rasterises, every vector reaches its size.
+    director->mainLoop(director->getAnimationInterval());
     director->mainLoop(director->getAnimationInterval());
     const uint64_t framesBefore = fixture.renderer->getFrameCount();
+    const benchalloc::FrameAllocations allocations;
     for (auto _ : state)
         director->mainLoop(director->getAnimationInterval());
+    allocations.report(state);
+    benchmark::DoNotOptimize(fired);
     if (fixture.renderer->getFrameCount() - framesBefore != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("the director did not draw every frame");
     director->reset();
@@ -125,6 +173,21 @@ void BM_Frame_RawSdl(benchmark::State& state)
     SDL_Renderer* sdl = fixture.renderer->getSdlRenderer();
     SDL_Texture* texture = fixture.sheet->getSdlTexture(*fixture.renderer, false);
     const float scale = static_cast<float>(OUTPUT_H) / 1136.0f;
+    // The label's picture, rasterised once at the output's pixel size as the engine's label is.
+    if (!TTF_WasInit())
+        TTF_Init();
+    TTF_Font* font = TTF_OpenFont(LABEL_FONT, static_cast<int>(std::lround(LABEL_SIZE * scale)));
+    SDL_Surface* textSurface = font ? TTF_RenderUTF8_Blended(font, LABEL_TEXT, SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Texture* text = textSurface ? SDL_CreateTextureFromSurface(sdl, textSurface) : nullptr;
+    if (text == nullptr)
+    {
+        state.SkipWithError("the label's font is missing");
+        return;
+    }
+    SDL_SetTextureBlendMode(text, SDL_BLENDMODE_BLEND);
+    const SDL_FRect textDst{LABEL_CENTRE.x * scale - static_cast<float>(textSurface->w) * 0.5f,
+                            OUTPUT_H - LABEL_CENTRE.y * scale - static_cast<float>(textSurface->h) * 0.5f,
+                            static_cast<float>(textSurface->w), static_cast<float>(textSurface->h)};
     int frame = 0;
     for (auto _ : state)
     {
@@ -151,9 +214,13 @@ void BM_Frame_RawSdl(benchmark::State& state)
             SDL_SetTextureAlphaMod(texture, alpha);
             SDL_RenderCopyF(sdl, texture, &src, &dst);
         }
+        SDL_RenderCopyF(sdl, text, nullptr, &textDst);
         SDL_RenderPresent(sdl);
         ++frame;
     }
+    SDL_DestroyTexture(text);
+    SDL_FreeSurface(textSurface);
+    TTF_CloseFont(font);
 }
 
 } // namespace

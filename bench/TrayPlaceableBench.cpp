@@ -147,9 +147,9 @@ void BM_TrayPlaceable_Fast(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        for (BlockCom* block : table->getBlocks())
+        for (const engine::RefPtr<BlockCom>& block : table->getBlocks())
         {
-            benchmark::DoNotOptimize(table->checkBlockCanPlaceInBoard(block, false));
+            benchmark::DoNotOptimize(table->checkBlockCanPlaceInBoard(block.get(), false));
         }
         benchmark::ClobberMemory();
     }

@@ -19,6 +19,11 @@ endif()
 string(REPLACE "%" "%%" argument "${argument}")
 string(REPLACE "\\" "\\\\" TILVANE_DESKTOP_EXEC "${argument}")
 
-file(MAKE_DIRECTORY "${TILVANE_DESKTOP_WORK_DIR}")
-configure_file("${TILVANE_DESKTOP_TEMPLATE}" "${TILVANE_DESKTOP_WORK_DIR}/tilvane.desktop" @ONLY)
-file(INSTALL "${TILVANE_DESKTOP_WORK_DIR}/tilvane.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+# One work folder per destination: installs into two places at once (a package being made while
+# the tree is installed elsewhere) must not write each other's entry.
+string(MD5 destination "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(work "${TILVANE_DESKTOP_WORK_DIR}/${destination}")
+file(MAKE_DIRECTORY "${work}")
+configure_file("${TILVANE_DESKTOP_TEMPLATE}" "${work}/tilvane.desktop" @ONLY)
+file(INSTALL "${work}/tilvane.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+file(REMOVE_RECURSE "${work}")

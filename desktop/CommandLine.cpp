@@ -90,6 +90,12 @@ bool setGallery(Options& o, const std::string&, std::string&)
     return true;
 }
 
+bool setPlayTest(Options& o, const std::string&, std::string&)
+{
+    o.playTest = true;
+    return true;
+}
+
 bool setScreenshot(Options& o, const std::string& value, std::string& error)
 {
     if (value.empty())
@@ -164,6 +170,7 @@ const std::vector<OptionRow>& optionTable()
         {"screenshot", "FILE", "save the last frame as a PNG file", setScreenshot},
         {"window", "WxH", "output size of a headless run in pixels (default 405x720)", setWindow},
         {"gallery", nullptr, "show every sprite-sheet frame with its name", setGallery},
+        {"play-test", nullptr, "play the board alone (the gameplay layer in a plain scene)", setPlayTest},
         {"verbose", nullptr, "show debug lines in the log", setVerbose},
         {"java-classpath", "PATH", "start a Java VM with this class path and reach the Java side through it",
          setJavaClassPath},

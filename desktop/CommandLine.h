@@ -26,6 +26,7 @@ struct Options
     std::string dataDir;             // the writable path ("" = default)
     std::string screenshot;          // save the last frame here ("" = none)
     bool gallery = false;            // show every sprite-sheet frame with its name instead of the game
+    bool playTest = false;           // a plain scene holding the gameplay layer, to play the board by hand
     std::string javaClassPath;       // start a Java VM with this class path ("" = no Java side)
     int windowWidth = 0;             // output size of a headless run in pixels (0 = default)
     int windowHeight = 0;

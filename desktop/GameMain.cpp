@@ -6,11 +6,13 @@
 #include "desktop/CommandLine.h"
 #include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
+#include "desktop/PlayTest.h"
 #include "desktop/ScriptRunner.h"
 
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/InstanceLock.h"
 #include "engine/host/JavaHost.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -216,6 +218,22 @@ int runGame(int argc, char** argv)
         }
     }
 
+    // One game per data folder: a second one would share settings.db with the first. Taken
+    // before anything reads or writes the folder; a lock that cannot be taken at all (a folder
+    // without locks) lets the game run as before.
+    engine::InstanceLock instanceLock;
+    if (instanceLock.acquire(files.getWritablePath()) == engine::InstanceLock::Result::HeldByAnother)
+    {
+        std::string message =
+            "another copy of Tilvane is already running on the data folder " + files.getWritablePath();
+        if (instanceLock.getHolderPid() > 0)
+            message += " (process " + std::to_string(instanceLock.getHolderPid()) + ")";
+        std::fprintf(stderr, "tilvane: %s\n", message.c_str());
+        if (!options.headless)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, VIEW_NAME, message.c_str(), nullptr);
+        return 1;
+    }
+
     // Loaded as a library by Java (the launcher, as on a phone): the VM came through JNI_OnLoad.
     if (engine::JavaHost::getInstance().hasJavaVM())
     {
@@ -235,6 +253,8 @@ int runGame(int argc, char** argv)
     std::unique_ptr<engine::Application> app;
     if (options.gallery)
         app = std::make_unique<desktop::GalleryApplication>();
+    else if (options.playTest)
+        app = std::make_unique<desktop::PlayTestApplication>();
     else
         app = std::make_unique<DemoApplication>();
     const int status =

@@ -45,4 +45,13 @@ struct TableMatrix
     // largest value, no digits = 0); its 16 nibbles fill the next cells in row-major order. Nibbles past the
     // frame and further pieces are ignored; cells no nibble reaches stay 0. Never fails.
     static Rows convertStringToMatrix(std::string text);
+
+    // Keeping a matrix in the settings store (UserDefaultEnc) under `key`, in the text form above. These two
+    // are defined with the screens (gameplay/TableMatrixStore.cpp), which link the store; the rule library
+    // itself never touches it.
+    // Stores the text form of `matrix`, or the empty text for a null matrix.
+    static void storingTableMatrixToUserDefault(const TableMatrix* matrix, const std::string& key);
+    // A new FRAME_ROWS x FRAME_COLUMNS matrix (owned by the caller) read from the text under `key`; null when
+    // the text is empty (never written, or written from a null matrix).
+    static TableMatrix* getTableMatrixFromUserDefault(const std::string& key);
 };

@@ -7,6 +7,8 @@
 namespace engine
 {
 
+ActionManager::ActionManager() = default;
+
 ActionManager::~ActionManager()
 {
     removeAllActions();
@@ -105,22 +107,17 @@ void ActionManager::removeAllActions()
 
 void ActionManager::update(float dt)
 {
-    if (entries_.empty())
+    if (entries_.empty() || updating_)
         return;
     // Steps may start, stop or destroy actions and nodes: work on a retained copy, and skip what
     // has been stopped meanwhile.
-    struct Held
-    {
-        RefPtr<Node> target;
-        RefPtr<Action> action;
-    };
-    std::vector<Held> held;
-    held.reserve(entries_.size());
+    updating_ = true;
+    stepping_.reserve(entries_.size());
     for (const Entry& entry : entries_)
-        held.push_back(Held{RefPtr<Node>(entry.target), RefPtr<Action>(entry.action)});
+        stepping_.push_back(Held{RefPtr<Node>(entry.target), RefPtr<Action>(entry.action)});
 
     bool stepped = false;
-    for (const Held& h : held)
+    for (const Held& h : stepping_)
     {
         Action* action = h.action.get();
         if (!action->managed_ || action->getTarget() != h.target.get() || !h.target->isRunning())
@@ -130,6 +127,9 @@ void ActionManager::update(float dt)
         if (action->managed_ && action->isDone())
             removeAction(action);
     }
+    // Releasing may destroy nodes and actions; their destructors touch entries_, never stepping_.
+    stepping_.clear();
+    updating_ = false;
     if (stepped)
         Node::markChanged();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Runs the actions of every node once per frame (the director owns the one instance).
 // Actions are stepped in the order they were started; an action whose node is not running waits.
-// Starting, stopping and destroying nodes and actions from inside an action is safe. Main thread.
+// Starting, stopping and destroying nodes and actions from inside an action is safe: a frame
+// steps the actions that were running when it began, each held by a reference with its node, and
+// skips those stopped meanwhile. A steady frame allocates nothing. Main thread.
 
 #include "engine/base/Ref.h"
 
@@ -17,7 +19,7 @@ class Node;
 class ActionManager
 {
   public:
-    ActionManager() = default;
+    ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
@@ -42,9 +44,17 @@ class ActionManager
         Node* target;
         Action* action; // retained
     };
+    struct Held
+    {
+        RefPtr<Node> target;
+        RefPtr<Action> action;
+    };
     void removeAt(size_t index);
 
     std::vector<Entry> entries_;
+    // The frame's retained copy of entries_; a member so that its room is kept from frame to frame.
+    std::vector<Held> stepping_;
+    bool updating_ = false;
 };
 
 } // namespace engine

@@ -6,7 +6,15 @@
 //    the pool gives that 1 up when it is drained at the end of the frame; whoever wants to keep the
 //    object (a parent node, a holder) retains it before then.
 //  - retain()/release() pair up; the object is deleted when the count reaches 0.
-//  - Main thread only.
+//  - Main thread only. The count is a plain integer, so a retain or release on another thread
+//    would race with the main thread's: debug builds assert that retain(), release() and
+//    autorelease() run on the main thread, the thread that made the first Ref of the process.
+//    When that thread ends, the next thread that counts takes its place for good (the static
+//    caches are released at process exit on whatever thread exits, a VM's own thread for example).
+//    Work on other threads reaches objects only through the scheduler's main-thread queue, tied
+//    to the object's life token so that a reply for an object that has gone is dropped.
+
+#include "engine/base/CancelToken.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +40,23 @@ class Ref
     {
         return referenceCount_;
     }
+    // A token cancelled when this object is destroyed: a job posted to the main-thread queue with
+    // it is dropped once the object has gone. Take it on the main thread (for example when a
+    // worker is started for the object) and hand the copy to the worker.
+    CancelToken getLifeToken();
+
+    // Whether the calling thread is the one reference counting runs on (the thread that made the
+    // first Ref of the process, or, once that thread has ended, the next one asking).
+    static bool isMainThread();
 
   protected:
-    Ref() = default;
+    Ref();
 
   private:
     uint32_t referenceCount_ = 1;
+    // Its life token sits in a table of Ref.cpp, so that the many objects never asked for one
+    // (nodes, actions, frames) stay 16 bytes.
+    bool hasLifeToken_ = false;
 };
 
 // The pool of references given up once per frame (the director drains it after each frame).

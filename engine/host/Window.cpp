@@ -37,8 +37,9 @@ std::unique_ptr<Window> Window::create(const std::string& title)
         SDL_GetDisplayBounds(0, &usable);
     int height = std::max(320, static_cast<int>(std::lround(usable.h * 0.85)));
     int width = std::max(180, height * 9 / 16);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowState state;
+    state.restore({{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
+    SDL_Window* window = state.openWindow(title.c_str(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window)
     {
         ENGINE_LOG_ERROR("WINDOW", "cannot open the window: %s", SDL_GetError());
@@ -55,6 +56,7 @@ std::unique_ptr<Window> Window::create(const std::string& title)
         return nullptr;
     }
     std::unique_ptr<Window> result(new Window(window, std::move(renderer), ownsVideo));
+    result->state_ = state;
     result->updateFrameSize();
     return result;
 }
@@ -69,6 +71,7 @@ Window::~Window()
     Director* director = Director::getInstance();
     if (director->getFrameDrawer() == this)
         director->setFrameDrawer(nullptr);
+    state_.saveNow(window_);
     renderer_.reset();
     SDL_DestroyWindow(window_);
     if (ownsVideo_)
@@ -93,7 +96,7 @@ bool Window::isFullscreen() const
 
 void Window::toggleFullscreen()
 {
-    if (SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (!state_.setFullscreen(window_, !isFullscreen(), SDL_GetTicks64()))
         ENGINE_LOG_WARN("WINDOW", "cannot switch fullscreen: %s", SDL_GetError());
     updateFrameSize();
 }
@@ -156,6 +159,10 @@ void Window::handleEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             updateFrameSize();
+            state_.noteChange(SDL_GetTicks64());
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            state_.noteChange(SDL_GetTicks64());
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             needsRedraw_ = true;
@@ -169,6 +176,7 @@ void Window::handleEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
+            state_.noteChange(SDL_GetTicks64());
             if (application && application->isInBackground())
                 application->enterForeground();
             needsRedraw_ = true;
@@ -339,6 +347,7 @@ void Window::run()
                                                                    static_cast<double>(frequency)));
         lastFrame = nowCounter;
         director->mainLoop(dt);
+        state_.saveIfDue(window_, SDL_GetTicks64());
     }
 }
 

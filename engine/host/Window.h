@@ -13,9 +13,13 @@
 //    (the touches in progress are cancelled first);
 //  - closed → Director::end() and Application::terminate().
 // After each resize the director's frame size follows the output size, so the design width
-// follows the aspect ratio. Main thread only; SDL video must not be in headless (dummy) use by a
-// headless Renderer at the same time.
+// follows the aspect ratio. It opens where it was last closed, as large, maximised or fullscreen
+// as it was, brought back onto the displays there are now (WindowState, in the key-value store of
+// the writable path); the state is saved shortly after each change and when the window goes.
+// Main thread only; SDL video must not be in headless (dummy) use by a headless Renderer at the
+// same time.
 
+#include "engine/host/WindowState.h"
 #include "engine/render/FrameDrawer.h"
 
 #include <cstdint>
@@ -105,6 +109,7 @@ class Window : public FrameDrawer
     bool needsRedraw_ = true;
     uint64_t lastDrawnChange_ = 0;
     uint64_t presentedFrames_ = 0;
+    WindowState state_;
 };
 
 } // namespace engine

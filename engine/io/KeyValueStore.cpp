@@ -1,13 +1,15 @@
 #include "engine/io/KeyValueStore.h"
 
-#include "engine/io/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 
 #include <sqlite3.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace engine
 {
@@ -20,11 +22,64 @@ constexpr const char* DATABASE_NAME = "settings.db";
 // Another process of the game (a second window) may hold the write lock for a moment.
 constexpr int BUSY_TIMEOUT_MS = 2000;
 
-// The value column is declared TEXT; a value holding a zero byte goes in as a BLOB so that no
-// SQLite text routine ever cuts it at that byte. Both read back byte for byte.
-int bindValue(sqlite3_stmt* statement, int index, const std::string& value)
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool isUtf8(const std::string& text)
 {
-    if (value.find('\0') != std::string::npos)
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        uint32_t code = 0;
+        uint32_t lowest = 0;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0)
+        {
+            extra = 1;
+            code = lead & 0x1Fu;
+            lowest = 0x80;
+        }
+        else if ((lead & 0xF0) == 0xE0)
+        {
+            extra = 2;
+            code = lead & 0x0Fu;
+            lowest = 0x800;
+        }
+        else if ((lead & 0xF8) == 0xF0)
+        {
+            extra = 3;
+            code = lead & 0x07u;
+            lowest = 0x10000;
+        }
+        else
+            return false;
+        if (i + extra >= text.size())
+            return false; // cut short
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The value column is declared TEXT and values go in as text where the file can hold them byte
+// for byte: a value holding a zero byte (which SQLite text routines would cut), and in a UTF-16
+// file a value that is not UTF-8 (which the conversion would mangle), go in as a BLOB. Both read
+// back byte for byte.
+int bindValue(sqlite3_stmt* statement, int index, const std::string& value, bool utf8File)
+{
+    if (value.find('\0') != std::string::npos || (!utf8File && !isUtf8(value)))
         return sqlite3_bind_blob64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT);
     return sqlite3_bind_text64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
@@ -67,6 +122,7 @@ struct KeyValueStore::Connection
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
+    bool utf8 = true; // the file's text encoding is UTF-8 (else UTF-16)
 
     ~Connection()
     {
@@ -84,6 +140,52 @@ struct KeyValueStore::Connection
     bool exec(const char* sql) const
     {
         return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    // The first column of every row of a query, as text.
+    std::vector<std::string> queryColumn(const char* sql, int column = 0) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        std::vector<std::string> rows;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+            {
+                const unsigned char* text = sqlite3_column_text(statement, column);
+                rows.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+            }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+    // Why the opened file cannot hold the settings, or nullptr when it can: it must be either empty
+    // (no table at all: a new store) or hold the kv table of two columns, key (its primary key)
+    // and value. Reads only: a file refused here has not been written to.
+    const char* schemaProblem() const
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('kv')", -1, &statement, nullptr) !=
+            SQLITE_OK)
+            return "its tables cannot be read";
+        int columns = 0;
+        bool key = false;
+        bool value = false;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            const std::string column = name != nullptr ? name : "";
+            ++columns;
+            key = key || (sqlite3_stricmp(column.c_str(), "key") == 0 && sqlite3_column_int(statement, 1) == 1);
+            value = value || sqlite3_stricmp(column.c_str(), "value") == 0;
+        }
+        sqlite3_finalize(statement);
+        if (columns == 0)
+        {
+            const std::vector<std::string> objects = queryColumn("SELECT count(*) FROM sqlite_master");
+            if (objects.size() != 1)
+                return "its tables cannot be read";
+            return objects.front() == "0" ? nullptr : "a database of something else (no kv table)";
+        }
+        return columns == 2 && key && value ? nullptr : "its kv table is not key and value";
     }
 
     // A single-row, single-text pragma such as quick_check; "" when it fails.
@@ -157,8 +259,10 @@ KeyValueStore::Connection* KeyValueStore::connection()
     sqlite3_extended_result_codes(opened->db, 1);
     sqlite3_busy_timeout(opened->db, BUSY_TIMEOUT_MS);
 
-    // Check before anything could write: switching to WAL rewrites the file header, and a
-    // damaged file must be left exactly as it was found.
+    // Until the file is known to be usable nothing may write to it: switching to WAL rewrites the
+    // file header, creating the table adds pages, and even closing would checkpoint a WAL file
+    // into it. A damaged or foreign file must be left exactly as it was found.
+    sqlite3_db_config(opened->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const std::string check = opened->queryText("PRAGMA quick_check");
     if (check != "ok")
     {
@@ -167,6 +271,15 @@ KeyValueStore::Connection* KeyValueStore::connection()
                       check.empty() ? opened->error() : check.c_str());
         return nullptr;
     }
+    if (const char* problem = opened->schemaProblem())
+    {
+        openFailed_ = true;
+        reportProblem("the settings database cannot be used", problem);
+        return nullptr;
+    }
+    sqlite3_db_config(opened->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // Text is handed over and read back as UTF-8 whatever the file's encoding (SQLite converts).
+    opened->utf8 = opened->queryText("PRAGMA encoding") == "UTF-8";
     // WAL may be refused (a file system without shared memory); the default journal is just as
     // atomic, only slower, so that is not a failure.
     opened->queryText("PRAGMA journal_mode=WAL");
@@ -215,7 +328,11 @@ bool KeyValueStore::fetch(const std::string& key, std::string& value)
     const int result = sqlite3_step(db->select);
     if (result == SQLITE_ROW)
     {
-        const void* bytes = sqlite3_column_blob(db->select, 0);
+        // A BLOB as its bytes; anything else as UTF-8 text (a UTF-16 file's raw bytes would read
+        // as no setting at all). Each pointer is read before its length, as SQLite asks.
+        const bool blob = sqlite3_column_type(db->select, 0) == SQLITE_BLOB;
+        const void* bytes =
+            blob ? sqlite3_column_blob(db->select, 0) : static_cast<const void*>(sqlite3_column_text(db->select, 0));
         const int size = sqlite3_column_bytes(db->select, 0);
         value.assign(bytes != nullptr ? static_cast<const char*>(bytes) : "", bytes != nullptr ? size_t(size) : 0);
     }
@@ -272,7 +389,7 @@ bool KeyValueStore::setStrings(const std::vector<std::pair<std::string, std::str
     for (const auto& [key, value] : entries)
     {
         bindKey(db->upsert, 1, key);
-        bindValue(db->upsert, 2, value);
+        bindValue(db->upsert, 2, value, db->utf8);
         if (!stepWrite(db->upsert))
         {
             reportProblem("cannot write settings", db->error());

@@ -11,12 +11,19 @@
 // loop; use the batch there).
 //
 // Values are byte strings: any byte, a zero byte included, round-trips (a value holding a zero
-// byte is kept as a BLOB in the value column; everything else as TEXT).
+// byte, or in a UTF-16 file one that is not UTF-8, is kept as a BLOB in the value column;
+// everything else as TEXT). Text reads back as UTF-8 whatever the file's text encoding.
 //
-// Failures: a database that cannot be opened, is not a database or is corrupt, or a write that
-// fails, logs one "STORE" line; reads then give the caller's default and writes give false. The
-// store never deletes, truncates or overwrites a file it cannot use: the game runs on defaults and
-// the player's data stays on the disk for a later version (or a person) to recover.
+// A file is used only when SQLite's quick_check finds it sound and it is either empty (a new
+// store) or holds the kv table of exactly the columns key (the primary key) and value. That is
+// decided by reading alone, before anything can write to the file (the switch to WAL, the table,
+// a checkpoint at close).
+//
+// Failures: a database that cannot be opened, is not a database, is corrupt or holds something
+// else, or a write that fails, logs one "STORE" line; reads then give the caller's default and
+// writes give false. The store never deletes, truncates or overwrites a file it cannot use: the
+// game runs on defaults and the player's data stays on the disk, byte for byte, for a later
+// version (or a person) to recover.
 //
 // Threading: main thread only.
 

@@ -6,6 +6,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -37,11 +40,44 @@ std::string dictString(const tinyxml2::XMLElement* dict, const char* key)
     return text ? std::string(text) : std::string();
 }
 
-float dictNumber(const tinyxml2::XMLElement* dict, const char* key)
+// Sheet numbers are pixel positions and sizes: anything past this (or not a finite number) is a
+// damaged sheet, and would overflow the integer rectangles the renderer hands to SDL.
+constexpr float MAX_SHEET_NUMBER = 16384.0f;
+
+bool inRange(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= MAX_SHEET_NUMBER;
+}
+
+// A number of a frame dict; a missing one is 0, a bad one clears `sound`.
+float dictNumber(const tinyxml2::XMLElement* dict, const char* key, bool& sound)
 {
     const tinyxml2::XMLElement* value = dictValue(dict, key);
     const char* text = value ? value->GetText() : nullptr;
-    return text ? std::strtof(text, nullptr) : 0.0f;
+    if (!text)
+        return 0.0f;
+    char* end = nullptr;
+    const float number = std::strtof(text, &end);
+    if (end == text || !inRange(number))
+    {
+        sound = false;
+        return 0.0f;
+    }
+    return number;
+}
+
+// The sheet format: a whole number from 0 to 3, or -1.
+int sheetFormat(const tinyxml2::XMLElement* metadata, std::string& given)
+{
+    const tinyxml2::XMLElement* value = dictValue(metadata, "format");
+    const char* text = value ? value->GetText() : nullptr;
+    if (!text)
+        return 0;
+    given.assign(text, std::min<size_t>(std::strlen(text), 24));
+    int format = -1;
+    const char* last = text + std::strlen(text);
+    const auto [end, problem] = std::from_chars(text, last, format);
+    return problem == std::errc() && end == last && format >= 0 && format <= 3 ? format : -1;
 }
 
 bool dictBool(const tinyxml2::XMLElement* dict, const char* key)
@@ -50,8 +86,9 @@ bool dictBool(const tinyxml2::XMLElement* dict, const char* key)
     return value && std::strcmp(value->Name(), "true") == 0;
 }
 
-// Reads up to `count` numbers out of packer text such as "{{2,4},{54,54}}"; missing ones are 0.
-template <size_t N> void readNumbers(const std::string& text, float (&out)[N])
+// Reads `N` numbers out of packer text such as "{{2,4},{54,54}}"; fewer numbers, or one out of
+// range, clear `sound` (the missing ones are 0).
+template <size_t N> void readNumbers(const std::string& text, float (&out)[N], bool& sound)
 {
     size_t found = 0;
     const char* p = text.c_str();
@@ -60,39 +97,46 @@ template <size_t N> void readNumbers(const std::string& text, float (&out)[N])
         if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.')
         {
             char* end = nullptr;
-            out[found++] = std::strtof(p, &end);
+            const float number = std::strtof(p, &end);
             if (end == p)
+            {
                 ++p;
-            else
-                p = end;
+                continue;
+            }
+            if (!inRange(number))
+                sound = false;
+            out[found++] = inRange(number) ? number : 0.0f;
+            p = end;
         }
         else
         {
             ++p;
         }
     }
+    if (found < N)
+        sound = false;
     for (; found < N; ++found)
         out[found] = 0.0f;
 }
 
-Rect parseRect(const std::string& text)
+Rect parseRect(const std::string& text, bool& sound)
 {
     float v[4];
-    readNumbers(text, v);
+    readNumbers(text, v, sound);
     return Rect(v[0], v[1], v[2], v[3]);
 }
 
-Vec2 parsePoint(const std::string& text)
+Vec2 parsePoint(const std::string& text, bool& sound)
 {
     float v[2];
-    readNumbers(text, v);
+    readNumbers(text, v, sound);
     return Vec2(v[0], v[1]);
 }
 
-Size parseSize(const std::string& text)
+Size parseSize(const std::string& text, bool& sound)
 {
     float v[2];
-    readNumbers(text, v);
+    readNumbers(text, v, sound);
     return Size(v[0], v[1]);
 }
 
@@ -110,35 +154,46 @@ struct FrameInfo
     Size originalSize;
 };
 
-bool readFrame(const tinyxml2::XMLElement* frame, int format, FrameInfo& info)
+// Reads one frame; false when a number is missing or out of range, or the frame's region does not
+// lie inside the sheet's picture (`sheetSize`).
+bool readFrame(const tinyxml2::XMLElement* frame, int format, const Size& sheetSize, FrameInfo& info)
 {
+    bool sound = true;
     switch (format)
     {
     case 0:
-        info.rect = Rect(dictNumber(frame, "x"), dictNumber(frame, "y"), dictNumber(frame, "width"),
-                         dictNumber(frame, "height"));
-        info.offset = Vec2(dictNumber(frame, "offsetX"), dictNumber(frame, "offsetY"));
-        info.originalSize = Size(std::abs(dictNumber(frame, "originalWidth")),
-                                 std::abs(dictNumber(frame, "originalHeight")));
-        return true;
+        info.rect = Rect(dictNumber(frame, "x", sound), dictNumber(frame, "y", sound),
+                         dictNumber(frame, "width", sound), dictNumber(frame, "height", sound));
+        info.offset = Vec2(dictNumber(frame, "offsetX", sound), dictNumber(frame, "offsetY", sound));
+        info.originalSize = Size(std::abs(dictNumber(frame, "originalWidth", sound)),
+                                 std::abs(dictNumber(frame, "originalHeight", sound)));
+        break;
     case 1:
     case 2:
-        info.rect = parseRect(dictString(frame, "frame"));
+        info.rect = parseRect(dictString(frame, "frame"), sound);
         info.rotated = format == 2 && dictBool(frame, "rotated");
-        info.offset = parsePoint(dictString(frame, "offset"));
-        info.originalSize = parseSize(dictString(frame, "sourceSize"));
-        return true;
-    case 3:
-        info.rect = parseRect(dictString(frame, "textureRect"));
+        info.offset = parsePoint(dictString(frame, "offset"), sound);
+        info.originalSize = parseSize(dictString(frame, "sourceSize"), sound);
+        break;
+    case 3: {
+        bool rectSound = true;
+        info.rect = parseRect(dictString(frame, "textureRect"), rectSound);
         info.rotated = dictBool(frame, "textureRotated");
-        info.offset = parsePoint(dictString(frame, "spriteOffset"));
-        info.originalSize = parseSize(dictString(frame, "spriteSourceSize"));
+        info.offset = parsePoint(dictString(frame, "spriteOffset"), sound);
+        info.originalSize = parseSize(dictString(frame, "spriteSourceSize"), sound);
         if (info.rect.size.width <= 0.0f)
-            info.rect.size = parseSize(dictString(frame, "spriteSize"));
-        return true;
+            info.rect.size = parseSize(dictString(frame, "spriteSize"), rectSound);
+        sound = sound && rectSound;
+        break;
+    }
     default:
         return false;
     }
+    // A rotated frame is stored turned: its height runs along the picture's width.
+    const float regionW = info.rotated ? info.rect.size.height : info.rect.size.width;
+    const float regionH = info.rotated ? info.rect.size.width : info.rect.size.height;
+    return sound && info.rect.origin.x >= 0.0f && info.rect.origin.y >= 0.0f && regionW >= 0.0f && regionH >= 0.0f &&
+           info.rect.origin.x + regionW <= sheetSize.width && info.rect.origin.y + regionH <= sheetSize.height;
 }
 
 } // namespace
@@ -180,10 +235,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return false;
     }
     const tinyxml2::XMLElement* metadata = dictValue(top, "metadata");
-    const int format = metadata ? static_cast<int>(dictNumber(metadata, "format")) : 0;
-    if (format < 0 || format > 3)
+    std::string givenFormat;
+    const int format = sheetFormat(metadata, givenFormat);
+    if (format < 0)
     {
-        ENGINE_LOG_WARN("SPRITES", "'%s': sheet format %d is not supported", plist.c_str(), format);
+        ENGINE_LOG_WARN("SPRITES", "'%s': sheet format %s is not supported", plist.c_str(), givenFormat.c_str());
         return false;
     }
 
@@ -206,8 +262,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     if (!texture)
         return false; // the picture's loader has said which file is missing
 
-
     std::vector<std::string> names;
+    int skipped = 0;
+    std::string firstSkipped;
     for (const tinyxml2::XMLElement* key = frames->FirstChildElement("key"); key; key = key->NextSiblingElement("key"))
     {
         const tinyxml2::XMLElement* frame = key->NextSiblingElement();
@@ -215,7 +272,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         if (!name || !frame || std::strcmp(frame->Name(), "dict") != 0)
             continue;
         FrameInfo info;
-        readFrame(frame, format, info);
+        if (!readFrame(frame, format, texture->getContentSize(), info))
+        {
+            if (skipped++ == 0)
+                firstSkipped = name;
+            continue;
+        }
         SpriteFrame* spriteFrame =
             SpriteFrame::createWithTexture(texture, info.rect, info.rotated, info.offset, info.originalSize);
         addSpriteFrame(spriteFrame, name);
@@ -231,6 +293,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
             }
         }
     }
+    if (skipped > 0)
+        ENGINE_LOG_WARN("SPRITES",
+                        "'%s': %d frame(s) skipped (\"%s\" first): a number out of range or a frame "
+                        "outside the picture",
+                        plist.c_str(), skipped, firstSkipped.c_str());
     namesByFile_[plist] = std::move(names);
     return true;
 }

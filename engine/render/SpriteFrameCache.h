@@ -3,7 +3,12 @@
 // sprite-sheet packers write (formats 0 to 3: frame rectangle, offset, rotated flag, untrimmed
 // size; format 3 aliases are added as names too). The sheet's picture is the plist's metadata
 // textureFileName (relative to the plist's folder), or else the plist's own name with ".png".
-// A later frame of the same name replaces the earlier one. Main thread only.
+// A later frame of the same name replaces the earlier one.
+//
+// Sheets are outside input: the format must be a whole number from 0 to 3 (else the sheet is
+// refused), and a frame whose numbers are missing, not finite or beyond ±16384, or whose region
+// does not lie inside the sheet's picture, is skipped; one "SPRITES" line names the skipped
+// frames of a sheet. Main thread only.
 
 #include "engine/render/SpriteFrame.h"
 
@@ -22,6 +27,7 @@ class SpriteFrameCache
     // Loads every frame of the sheet `plist` (a full path or a name resolved through the file
     // search paths). false and one log line when the plist or its picture cannot be read or the
     // plist is not a sheet; frames added before the failure stay. A sheet already loaded: true.
+    // A sheet with skipped frames still loads (true).
     bool addSpriteFramesWithFile(const std::string& plist);
     // The same with an explicit picture file for the sheet.
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);

@@ -1,7 +1,7 @@
 #include "engine/render/Texture.h"
 
-#include "engine/render/Image.h"
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
@@ -12,27 +12,54 @@ namespace engine
 namespace
 {
 
-SDL_Surface* makeGreySurface(SDL_Surface* source)
+// Luminance in place, alpha kept.
+void makeGrey(SDL_Surface* surface)
 {
-    SDL_Surface* grey = SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!grey)
-        return nullptr;
-    for (int y = 0; y < source->h; ++y)
+    for (int y = 0; y < surface->h; ++y)
     {
-        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) + y * source->pitch);
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(grey->pixels) + y * grey->pitch);
-        for (int x = 0; x < source->w; ++x)
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
         {
-            const uint32_t p = in[x];
+            const uint32_t p = row[x];
             const uint32_t r = (p >> 16) & 0xffu;
             const uint32_t g = (p >> 8) & 0xffu;
             const uint32_t b = p & 0xffu;
             // Integer luminance (299, 587, 114 per mille), rounded.
             const uint32_t l = (r * 299u + g * 587u + b * 114u + 500u) / 1000u;
-            out[x] = (p & 0xff000000u) | (l << 16) | (l << 8) | l;
+            row[x] = (p & 0xff000000u) | (l << 16) | (l << 8) | l;
         }
     }
-    return grey;
+}
+
+// The pixels of `uploaded` (width × height, ARGB8888) copied through a render target, without
+// blending; null when the renderer cannot draw into textures or read them.
+SDL_Surface* readBack(Renderer& renderer, SDL_Texture* uploaded, int width, int height)
+{
+    SDL_Renderer* sdl = renderer.getSdlRenderer();
+    if (!SDL_RenderTargetSupported(sdl))
+        return nullptr;
+    SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = target != nullptr && pixels != nullptr && renderer.pushTarget(target, width, height);
+    if (ok)
+    {
+        // A plain copy: no blending, no modulation, one texel per pixel.
+        SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(uploaded, 255, 255, 255);
+        SDL_SetTextureAlphaMod(uploaded, 255);
+        ok = SDL_RenderCopy(sdl, uploaded, nullptr, nullptr) == 0 &&
+             SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels, pixels->pitch) == 0;
+        SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+        renderer.popTarget();
+    }
+    if (target)
+        SDL_DestroyTexture(target);
+    if (!ok && pixels)
+    {
+        SDL_FreeSurface(pixels);
+        pixels = nullptr;
+    }
+    return pixels;
 }
 
 } // namespace
@@ -55,9 +82,9 @@ bool Texture::initWithImage(Image* image)
     return replaceWithImage(image);
 }
 
-bool Texture::initWithSurface(SDL_Surface* surface)
+bool Texture::initWithSurface(SDL_Surface* surface, const std::string& sourceFile)
 {
-    return replaceWithSurface(surface);
+    return replaceWithSurface(surface, sourceFile);
 }
 
 bool Texture::replaceWithImage(Image* image)
@@ -70,10 +97,10 @@ bool Texture::replaceWithImage(Image* image)
         ENGINE_LOG_WARN("TEXTURE", "cannot copy picture: %s", SDL_GetError());
         return false;
     }
-    return replaceWithSurface(copy);
+    return replaceWithSurface(copy, image->getFilePath());
 }
 
-bool Texture::replaceWithSurface(SDL_Surface* surface)
+bool Texture::replaceWithSurface(SDL_Surface* surface, const std::string& sourceFile)
 {
     if (!surface)
         return false;
@@ -91,6 +118,7 @@ bool Texture::replaceWithSurface(SDL_Surface* surface)
     if (surface_)
         SDL_FreeSurface(surface_);
     surface_ = surface;
+    sourceFile_ = sourceFile;
     width_ = surface->w;
     height_ = surface->h;
     ++version_;
@@ -98,11 +126,57 @@ bool Texture::replaceWithSurface(SDL_Surface* surface)
     return true;
 }
 
-Color4B Texture::getPixel(int x, int y) const
+bool Texture::restorePixels()
 {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (surface_)
+        return true;
+    if (width_ <= 0 || height_ <= 0)
+        return false;
+    RefPtr<Image> image(new Image());
+    image->release(); // the RefPtr holds the only reference
+    // A file that cannot be read is reported by the image itself (one line).
+    const bool read = image->initWithImageFile(sourceFile_);
+    if (read && image->getWidth() == width_ && image->getHeight() == height_)
+    {
+        surface_ = image->takeSurface();
+        return surface_ != nullptr;
+    }
+    // Sprite frames are cut from the old size; another picture would put them in the wrong places.
+    if (read)
+        ENGINE_LOG_WARN("TEXTURE", "'%s' is now %dx%d, not %dx%d; drawn transparent", sourceFile_.c_str(),
+                        image->getWidth(), image->getHeight(), width_, height_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_)
+        return false;
+    SDL_FillRect(surface_, nullptr, 0);
+    // The transparent stand-in cannot be read back either: keep it.
+    sourceFile_.clear();
+    return true;
+}
+
+void Texture::dropPixelsIfUnread()
+{
+    if (!surface_ || sourceFile_.empty() || pixelsRead_)
+        return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+SDL_Surface* Texture::getSurface()
+{
+    pixelsRead_ = true;
+    restorePixels();
+    return surface_;
+}
+
+Color4B Texture::getPixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return Color4B(0, 0, 0, 0);
-    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    SDL_Surface* surface = getSurface();
+    if (!surface)
+        return Color4B(0, 0, 0, 0);
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
     const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
     return Color4B(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
                    static_cast<uint8_t>(p >> 24));
@@ -125,23 +199,38 @@ void Texture::dropUploads()
 
 SDL_Texture* Texture::getSdlTexture(Renderer& renderer, bool grey)
 {
-    if (!surface_)
+    if (width_ <= 0 || height_ <= 0)
         return nullptr;
     Upload& upload = grey ? grey_ : colour_;
     if (upload.texture && upload.generation == renderer.getGeneration() && upload.version == version_)
         return upload.texture;
     destroyUpload(upload);
 
-    SDL_Surface* source = surface_;
-    SDL_Surface* greySurface = nullptr;
+    SDL_Texture* texture = nullptr;
     if (grey)
     {
-        greySurface = makeGreySurface(surface_);
-        source = greySurface;
-    }
-    SDL_Texture* texture = source ? SDL_CreateTextureFromSurface(renderer.getSdlRenderer(), source) : nullptr;
-    if (greySurface)
+        // Without the CPU copy, the colour upload read back costs what a kept copy does, a quarter
+        // of reading the file again (the 1024 x 1040 sheet: 6.9 ms, 6.8 ms kept, 26 ms from the
+        // file; TextureBench).
+        const bool colourCurrent =
+            colour_.texture && colour_.generation == renderer.getGeneration() && colour_.version == version_;
+        SDL_Surface* greySurface = nullptr;
+        if (!surface_ && colourCurrent)
+            greySurface = readBack(renderer, colour_.texture, width_, height_);
+        if (!greySurface && restorePixels())
+            greySurface = SDL_DuplicateSurface(surface_);
+        if (!greySurface)
+            return nullptr;
+        makeGrey(greySurface);
+        texture = SDL_CreateTextureFromSurface(renderer.getSdlRenderer(), greySurface);
         SDL_FreeSurface(greySurface);
+    }
+    else
+    {
+        if (!restorePixels())
+            return nullptr;
+        texture = SDL_CreateTextureFromSurface(renderer.getSdlRenderer(), surface_);
+    }
     if (!texture)
     {
         if (!uploadFailureLogged_)
@@ -156,6 +245,7 @@ SDL_Texture* Texture::getSdlTexture(Renderer& renderer, bool grey)
     upload.texture = texture;
     upload.generation = renderer.getGeneration();
     upload.version = version_;
+    dropPixelsIfUnread();
     return texture;
 }
 

@@ -21,6 +21,8 @@ class TextureCache
     // The texture of the picture file `path` (a full path or a name resolved through the file
     // search paths), loaded on first use and cached under `path`. nullptr and one log line when the
     // file is missing or not a picture; a failed load is not cached, so a later call tries again.
+    // With a renderer present the picture is uploaded at once and its CPU copy freed (see
+    // Texture: the file is read again when the pixels are needed).
     Texture* addImage(const std::string& path);
     // Caches a texture made from `image` under `key` (replacing the texture object under that key
     // if there is one). nullptr for a null or empty image or an empty key.

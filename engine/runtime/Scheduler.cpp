@@ -1,10 +1,11 @@
 #include "engine/runtime/Scheduler.h"
 
 #include "engine/actions/Action.h"
-#include "engine/scene/Node.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine
 {
@@ -178,9 +179,10 @@ void Scheduler::update(float dt)
             timers_[i].untilNext = std::max(0.0, timers_[i].untilNext + timers_[i].interval);
         }
         RefPtr<Node> hold(timers_[i].target);
-        // A copy: the callback may unschedule itself and schedule a replacement under its key.
-        const std::function<void(float)> callback = timers_[i].callback;
-        callback(elapsed);
+        // Called in place, not copied (a copy may allocate): while updating_ is set nothing is
+        // erased from or added to timers_, so the callback lives through its own call even when
+        // it unschedules itself or schedules a replacement under its key.
+        timers_[i].callback(elapsed);
     }
     updating_ = false;
     compact();
@@ -188,10 +190,15 @@ void Scheduler::update(float dt)
 
 void Scheduler::performFunctionInMainThread(std::function<void()> function)
 {
+    performFunctionInMainThread(CancelToken(), std::move(function));
+}
+
+void Scheduler::performFunctionInMainThread(CancelToken token, std::function<void()> function)
+{
     if (!function)
         return;
     std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(function));
+    queue_.push_back(Job{std::move(token), std::move(function)});
 }
 
 size_t Scheduler::getPendingMainThreadCount() const
@@ -202,18 +209,27 @@ size_t Scheduler::getPendingMainThreadCount() const
 
 void Scheduler::runMainThreadQueue()
 {
-    std::vector<std::function<void()>> batch;
+    assert(Ref::isMainThread() && "the main-thread queue runs on the main thread");
+    // A function that runs the queue again gets a batch of its own.
+    std::vector<Job> nested;
+    std::vector<Job>& batch = runningQueue_ ? nested : running_;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         batch.swap(queue_);
     }
-    for (const std::function<void()>& function : batch)
-        function();
+    const bool outer = !runningQueue_;
+    runningQueue_ = true;
+    for (Job& job : batch)
+        if (!job.token.isCancelled())
+            job.function();
+    batch.clear();
+    if (outer)
+        runningQueue_ = false;
 }
 
 void Scheduler::clearMainThreadQueue()
 {
-    std::vector<std::function<void()>> dropped;
+    std::vector<Job> dropped;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         dropped.swap(queue_);

@@ -9,7 +9,16 @@
 // unscheduling from inside a call is safe: a new call first runs on the next frame.
 //
 // The main-thread queue is the only part callable from any thread: functions posted to it run in
-// posting order at the start of the next frame, on the main thread.
+// posting order at the start of the next frame, on the main thread. A function posted with a
+// CancelToken is dropped instead of run when the token has been cancelled by its turn; with an
+// owner's life token (Ref::getLifeToken) that means once the owner has been destroyed. Queued
+// functions are run and destroyed on the main thread, but built on the posting thread: a worker
+// must not capture references to engine objects (their counts are not atomic), only plain data
+// and tokens.
+//
+// A steady frame (nothing scheduled or unscheduled, nothing posted) allocates nothing.
+
+#include "engine/base/CancelToken.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +64,12 @@ class Scheduler
 
     // Any thread. Queues `function` for the start of the next frame.
     void performFunctionInMainThread(std::function<void()> function);
-    // Any thread. Functions posted and not yet run.
+    // Any thread. The same, but `function` is dropped (destroyed on the main thread, never run)
+    // when `token` has been cancelled by the time its turn comes, including by a function that
+    // ran before it in the same frame.
+    void performFunctionInMainThread(CancelToken token, std::function<void()> function);
+    // Any thread. Functions posted and not yet run (cancelled ones included until the next run
+    // drops them).
     size_t getPendingMainThreadCount() const;
     // Main thread (the director, at the start of a frame). Runs what was queued before the call;
     // what those functions post waits for the next frame.
@@ -70,6 +84,11 @@ class Scheduler
         int priority;
         uint64_t order;
         bool removed;
+    };
+    struct Job
+    {
+        CancelToken token; // empty: always runs
+        std::function<void()> function;
     };
     struct Timer
     {
@@ -97,7 +116,10 @@ class Scheduler
     bool updating_ = false;
 
     mutable std::mutex queueMutex_;
-    std::vector<std::function<void()>> queue_;
+    std::vector<Job> queue_;
+    // The batch being run; swapped with queue_ each frame, so both keep their room.
+    std::vector<Job> running_;
+    bool runningQueue_ = false;
 };
 
 } // namespace engine

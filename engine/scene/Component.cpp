@@ -1,5 +1,7 @@
 #include "engine/scene/Component.h"
 
+#include "engine/scene/Node.h"
+
 namespace engine
 {
 
@@ -32,6 +34,24 @@ void Component::onRemove()
 
 void Component::update(float /*dt*/)
 {
+}
+
+void Component::scheduleUpdate()
+{
+    if (updateScheduled_)
+        return;
+    updateScheduled_ = true;
+    if (owner_ != nullptr)
+        owner_->refreshComponentUpdates();
+}
+
+void Component::unscheduleUpdate()
+{
+    if (!updateScheduled_)
+        return;
+    updateScheduled_ = false;
+    if (owner_ != nullptr)
+        owner_->refreshComponentUpdates();
 }
 
 } // namespace engine

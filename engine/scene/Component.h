@@ -4,7 +4,9 @@
 // Hooks, all called on the main thread by the owner node:
 //   onAdd()    after it has been attached (getOwner() is set),
 //   onEnter()  when the owner enters the running scene (or at attach time if it is running),
-//   update(dt) every frame while the owner is running and the component is enabled,
+//   update(dt) every frame while the owner is running, the component is enabled and it has asked
+//              for updates with scheduleUpdate() (most components only keep state, and a node
+//              whose components ask for nothing costs the scheduler nothing),
 //   onExit()   when the owner leaves the running scene (or before removal while running),
 //   onRemove() when it is detached (getOwner() is still set during the call).
 // The owner retains its components; a component never retains its owner.
@@ -44,6 +46,14 @@ class Component : public Ref
     {
         return owner_;
     }
+    // Asks for update(dt) calls (every frame while the owner runs and the component is enabled),
+    // or stops them. May be called before the component is attached, from init() for example.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    bool isUpdateScheduled() const
+    {
+        return updateScheduled_;
+    }
     // Disabled components get no update() calls.
     virtual void setEnabled(bool enabled)
     {
@@ -67,6 +77,7 @@ class Component : public Ref
     std::string name_;
     Node* owner_ = nullptr;
     bool enabled_ = true;
+    bool updateScheduled_ = false;
 };
 
 } // namespace engine

@@ -2,11 +2,11 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/scene/Component.h"
-#include "engine/runtime/Director.h"
-#include "engine/events/EventDispatcher.h"
 #include "engine/base/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
+#include "engine/scene/Component.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,12 @@ namespace engine
 namespace
 {
 
-const char* const kComponentUpdateKey = "engine.components";
+// The key of the components' every-frame tick among the node's timed calls.
+const std::string& componentUpdateKey()
+{
+    static const std::string key = "engine.components";
+    return key;
+}
 
 } // namespace
 
@@ -477,11 +482,8 @@ bool Node::addComponent(Component* component)
     component->retain();
     component->setOwner(this);
     components_.push_back(component);
-    if (components_.size() == 1)
-    {
-        Director::getInstance()->getScheduler()->schedule([this](float dt) { updateComponents(dt); }, this, 0.0f,
-                                                          Scheduler::FOREVER, 0.0f, kComponentUpdateKey);
-    }
+    if (component->isUpdateScheduled())
+        refreshComponentUpdates();
     component->onAdd();
     if (running_ && component->getOwner() == this)
         component->onEnter();
@@ -511,9 +513,10 @@ bool Node::removeComponent(Component* component)
         component->onExit();
     component->onRemove();
     component->setOwner(nullptr);
+    const bool ticked = component->isUpdateScheduled();
     component->release();
-    if (components_.empty())
-        Director::getInstance()->getScheduler()->unschedule(kComponentUpdateKey, this);
+    if (ticked)
+        refreshComponentUpdates();
     return true;
 }
 
@@ -523,12 +526,41 @@ void Node::removeAllComponents()
         removeComponent(components_.back());
 }
 
+void Node::refreshComponentUpdates()
+{
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const bool wanted = std::any_of(components_.begin(), components_.end(),
+                                    [](const Component* component) { return component->isUpdateScheduled(); });
+    if (wanted == scheduler->isScheduled(componentUpdateKey(), this))
+        return;
+    if (wanted)
+        scheduler->schedule([this](float dt) { updateComponents(dt); }, this, 0.0f, Scheduler::FOREVER, 0.0f,
+                            componentUpdateKey());
+    else
+        scheduler->unschedule(componentUpdateKey(), this);
+}
+
 void Node::updateComponents(float dt)
 {
-    std::vector<RefPtr<Component>> components(components_.begin(), components_.end());
-    for (const RefPtr<Component>& component : components)
-        if (component->getOwner() == this && component->isEnabled())
+    // The components as they are now, retained: an update may add or remove components, its own
+    // included; one added waits for the next frame, one removed gets no further call. One list
+    // for every node keeps its room from frame to frame; ticks never nest, but a nested one
+    // would get a list of its own rather than disturb the one in use.
+    static std::vector<RefPtr<Component>> shared;
+    static bool sharedInUse = false;
+    std::vector<RefPtr<Component>> own;
+    std::vector<RefPtr<Component>>& ticking = sharedInUse ? own : shared;
+    const bool usesShared = !sharedInUse;
+    sharedInUse = true;
+    for (Component* component : components_)
+        if (component->isUpdateScheduled())
+            ticking.emplace_back(component);
+    for (const RefPtr<Component>& component : ticking)
+        if (component->getOwner() == this && component->isEnabled() && component->isUpdateScheduled())
             component->update(dt);
+    ticking.clear();
+    if (usesShared)
+        sharedInUse = false;
 }
 
 // --- actions ---
@@ -619,9 +651,7 @@ void Node::unscheduleAllCallbacks()
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     scheduler->unscheduleAllForTarget(this);
     // Components keep ticking: their update belongs to the node's make-up, not to its callbacks.
-    if (!components_.empty())
-        scheduler->schedule([this](float dt) { updateComponents(dt); }, this, 0.0f, Scheduler::FOREVER, 0.0f,
-                            kComponentUpdateKey);
+    refreshComponentUpdates();
 }
 
 // --- drawing ---

@@ -251,7 +251,9 @@ class Node : public Ref
 
     // --- components ---
     // Attaches `component` (retained) under its name; false (and one log line) for a null
-    // component, one already owned, or a name already attached here.
+    // component, one already owned, or a name already attached here. Components that asked for
+    // updates (Component::scheduleUpdate) tick after the node's own update, as one every-frame
+    // timed call of the node; components may be added or removed from inside their update.
     bool addComponent(Component* component);
     Component* getComponent(const std::string& name) const;
     template <class T> T* getComponent(const std::string& name) const
@@ -312,8 +314,11 @@ class Node : public Ref
     Node();
 
   private:
+    friend class Component;
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, bool cleanup);
+    // Schedules the components' tick when one of them asks for updates, unschedules it otherwise.
+    void refreshComponentUpdates();
     void updateComponents(float dt);
 
     static inline uint64_t changeCount_ = 0;

@@ -1,9 +1,10 @@
 #include "engine/text/BitmapFont.h"
 
-#include "engine/io/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -19,9 +20,9 @@ constexpr const char* TAG = "FONT";
 
 using FontKey = std::tuple<std::string, float, float>;
 
-std::map<FontKey, std::unique_ptr<BitmapFont>>& sharedFonts()
+std::map<FontKey, std::shared_ptr<BitmapFont>>& sharedFonts()
 {
-    static std::map<FontKey, std::unique_ptr<BitmapFont>> fonts;
+    static std::map<FontKey, std::shared_ptr<BitmapFont>> fonts;
     return fonts;
 }
 
@@ -62,21 +63,50 @@ std::map<std::string, std::string> parseFields(const std::string& line, size_t f
     return fields;
 }
 
-int field(const std::map<std::string, std::string>& fields, const char* key, int fallback = 0)
+constexpr int MAX_CODE_POINT = 0x10FFFF;
+
+// The numbers of one line, read strictly: a field that is given must be a whole decimal number
+// within its bounds (a number cut short, trailing letters or a value past the bounds fail). The
+// first failure of the file is kept in `error`; later reads then give their fallback.
+class FieldReader
 {
-    auto found = fields.find(key);
-    return found == fields.end() ? fallback : std::atoi(found->second.c_str());
-}
+  public:
+    FieldReader(const std::map<std::string, std::string>& fields, int lineNumber, std::string& error)
+        : fields_(fields), lineNumber_(lineNumber), error_(error)
+    {
+    }
+    int number(const char* key, int low, int high, int fallback = 0)
+    {
+        auto found = fields_.find(key);
+        if (found == fields_.end() || !error_.empty())
+            return fallback;
+        const std::string& text = found->second;
+        int value = 0;
+        const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (problem != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        {
+            error_ = "line " + std::to_string(lineNumber_) + ": " + key + "=" + text.substr(0, 24) +
+                     " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+            return fallback;
+        }
+        return value;
+    }
+
+  private:
+    const std::map<std::string, std::string>& fields_;
+    int lineNumber_;
+    std::string& error_;
+};
 
 } // namespace
 
-BitmapFont* BitmapFont::get(const std::string& fntFile, const Vec2& imageOffset)
+std::shared_ptr<BitmapFont> BitmapFont::get(const std::string& fntFile, const Vec2& imageOffset)
 {
     const FontKey key(fntFile, imageOffset.x, imageOffset.y);
     auto& fonts = sharedFonts();
     auto found = fonts.find(key);
     if (found != fonts.end())
-        return found->second.get();
+        return found->second;
 
     FileUtils& files = FileUtils::getInstance();
     const std::string path = files.fullPathForFilename(fntFile);
@@ -88,41 +118,61 @@ BitmapFont* BitmapFont::get(const std::string& fntFile, const Vec2& imageOffset)
     }
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::unique_ptr<BitmapFont> font = parse(text, folder, imageOffset);
+    std::string error;
+    std::shared_ptr<BitmapFont> font = parseText(text, folder, imageOffset, error);
     if (!font)
+    {
+        if (!error.empty())
+            ENGINE_LOG_WARN(TAG, "bitmap font \"%s\" refused: %s", fntFile.c_str(), error.c_str());
         return nullptr;
-    return fonts.emplace(key, std::move(font)).first->second.get();
+    }
+    return fonts.emplace(key, std::move(font)).first->second;
 }
 
 std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std::string& folder,
                                               const Vec2& imageOffset)
 {
+    std::string error;
+    std::unique_ptr<BitmapFont> font = parseText(text, folder, imageOffset, error);
+    if (!font && !error.empty())
+        ENGINE_LOG_WARN(TAG, "bitmap font refused: %s", error.c_str());
+    return font;
+}
+
+std::unique_ptr<BitmapFont> BitmapFont::parseText(const std::string& text, const std::string& folder,
+                                                  const Vec2& imageOffset, std::string& error)
+{
     std::unique_ptr<BitmapFont> font(new BitmapFont());
     bool haveCommon = false;
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line))
+    int lineNumber = 0;
+    while (error.empty() && std::getline(lines, line))
     {
+        ++lineNumber;
         const size_t keywordEnd = line.find_first_of(" \t");
         const std::string keyword = line.substr(0, keywordEnd);
         if (keywordEnd == std::string::npos)
             continue;
         const auto fields = parseFields(line, keywordEnd);
+        FieldReader read(fields, lineNumber, error);
         if (keyword == "info")
         {
-            font->fontSize_ = static_cast<float>(std::abs(field(fields, "size")));
+            font->fontSize_ = static_cast<float>(std::abs(read.number("size", -MAX_METRIC, MAX_METRIC)));
         }
         else if (keyword == "common")
         {
-            font->lineHeight_ = field(fields, "lineHeight");
-            font->base_ = field(fields, "base");
+            font->lineHeight_ = read.number("lineHeight", 1, MAX_METRIC, -1);
+            font->base_ = read.number("base", 0, MAX_METRIC);
+            if (error.empty() && font->lineHeight_ < 1)
+                error = "line " + std::to_string(lineNumber) + ": no lineHeight";
             haveCommon = true;
         }
         else if (keyword == "page")
         {
-            const int id = field(fields, "id", -1);
+            const int id = read.number("id", 0, MAX_PAGES - 1, -1);
             auto file = fields.find("file");
-            if (id < 0 || id > 255 || file == fields.end())
+            if (!error.empty() || id < 0 || file == fields.end())
                 continue;
             Texture* texture = TextureCache::getInstance().addImage(folder + file->second);
             if (texture == nullptr)
@@ -133,32 +183,48 @@ std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
         }
         else if (keyword == "char")
         {
-            const int id = field(fields, "id", -1);
-            if (id < 0)
-                continue;
+            const int id = read.number("id", 0, MAX_CODE_POINT, -1);
             Glyph glyph;
-            glyph.rect = Rect(static_cast<float>(field(fields, "x")) + imageOffset.x,
-                              static_cast<float>(field(fields, "y")) + imageOffset.y,
-                              static_cast<float>(field(fields, "width")), static_cast<float>(field(fields, "height")));
-            glyph.xOffset = field(fields, "xoffset");
-            glyph.yOffset = field(fields, "yoffset");
-            glyph.xAdvance = field(fields, "xadvance");
-            glyph.page = field(fields, "page");
-            font->glyphs_[static_cast<char32_t>(id)] = glyph;
+            glyph.rect = Rect(static_cast<float>(read.number("x", 0, MAX_METRIC)) + imageOffset.x,
+                              static_cast<float>(read.number("y", 0, MAX_METRIC)) + imageOffset.y,
+                              static_cast<float>(read.number("width", 0, MAX_METRIC)),
+                              static_cast<float>(read.number("height", 0, MAX_METRIC)));
+            glyph.xOffset = read.number("xoffset", -MAX_METRIC, MAX_METRIC);
+            glyph.yOffset = read.number("yoffset", -MAX_METRIC, MAX_METRIC);
+            glyph.xAdvance = read.number("xadvance", -MAX_METRIC, MAX_METRIC);
+            glyph.page = read.number("page", 0, MAX_PAGES - 1);
+            if (error.empty() && id >= 0)
+                font->glyphs_[static_cast<char32_t>(id)] = glyph;
         }
         else if (keyword == "kerning")
         {
-            const int first = field(fields, "first", -1);
-            const int second = field(fields, "second", -1);
-            if (first >= 0 && second >= 0)
-                font->kernings_[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] =
-                    field(fields, "amount");
+            const int first = read.number("first", 0, MAX_CODE_POINT, -1);
+            const int second = read.number("second", 0, MAX_CODE_POINT, -1);
+            const int amount = read.number("amount", -MAX_METRIC, MAX_METRIC);
+            if (error.empty() && first >= 0 && second >= 0)
+                font->kernings_[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] = amount;
         }
     }
+    if (!error.empty())
+        return nullptr;
     if (!haveCommon || font->glyphs_.empty())
     {
         ENGINE_LOG_WARN(TAG, "not a bitmap font text file (no common line or no glyph)");
         return nullptr;
+    }
+    // Every glyph must lie on its own page, or drawing it would read outside the page's pixels.
+    for (const auto& [code, glyph] : font->glyphs_)
+    {
+        const Texture* page = font->getPage(glyph.page);
+        const Rect& r = glyph.rect;
+        const bool empty = r.size.width <= 0.0f || r.size.height <= 0.0f;
+        if (page == nullptr || (!empty && (r.origin.x < 0.0f || r.origin.y < 0.0f ||
+                                           r.origin.x + r.size.width > static_cast<float>(page->getPixelsWide()) ||
+                                           r.origin.y + r.size.height > static_cast<float>(page->getPixelsHigh()))))
+        {
+            error = "glyph " + std::to_string(static_cast<uint32_t>(code)) + " lies outside its page picture";
+            return nullptr;
+        }
     }
     if (font->fontSize_ <= 0.0f)
         font->fontSize_ = static_cast<float>(font->lineHeight_);

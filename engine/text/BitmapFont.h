@@ -5,11 +5,20 @@
 //
 // Units are the font's own pixels: a glyph's picture is `rect` of page `page` (origin top left);
 // it is drawn at (pen + xOffset, lineTop + yOffset) and the pen then moves by xAdvance plus the
-// kerning amount of the pair. Main thread only.
+// kerning amount of the pair.
+//
+// A font file is outside input and is accepted only when every number it gives is a whole decimal
+// number within its bounds: sizes, line height and base 0..MAX_METRIC (line height at least 1),
+// offsets, advances and kerning amounts within ±MAX_METRIC, code points up to U+10FFFF, at most
+// MAX_PAGES pages, and every glyph's rectangle (moved by the image offset) inside its own page
+// picture. Anything else refuses the whole font with one "FONT" log line naming the line.
+//
+// Sharing: get() hands out shared pointers; a label holds the font it lays out with, so
+// clearCache() never invalidates a font in use. Main thread only.
 
 #include "engine/base/Ref.h"
-#include "engine/render/Texture.h"
 #include "engine/base/Types.h"
+#include "engine/render/Texture.h"
 
 #include <map>
 #include <memory>
@@ -32,14 +41,20 @@ class BitmapFont
         int page = 0;
     };
 
+    static constexpr int MAX_METRIC = 4096;
+    static constexpr int MAX_PAGES = 16;
+
     // The shared font of `fntFile` (resolved through the file search paths); every glyph's rect
     // is moved by `imageOffset`. nullptr and one "FONT" log line when the file cannot be read, is
-    // not a .fnt text file, or a page picture cannot be loaded; a failure is not cached.
-    static BitmapFont* get(const std::string& fntFile, const Vec2& imageOffset = Vec2());
+    // not a .fnt text file, breaks a bound, or a page picture cannot be loaded; a failure is not
+    // cached.
+    static std::shared_ptr<BitmapFont> get(const std::string& fntFile, const Vec2& imageOffset = Vec2());
     // Parses .fnt text; page files are taken relative to `folder` ("" or ending in '/').
-    // nullptr and one log line when the text has no "common" line or no glyph, or a page fails.
+    // nullptr and one log line when the text has no "common" line or no glyph, breaks a bound, or
+    // a page fails.
     static std::unique_ptr<BitmapFont> parse(const std::string& text, const std::string& folder,
                                              const Vec2& imageOffset = Vec2());
+    // Forgets every shared font; fonts still held elsewhere stay valid until they are released.
     static void clearCache();
 
     // The "info size" (its absolute value), or the line height when the file gives none.
@@ -71,6 +86,10 @@ class BitmapFont
 
   private:
     BitmapFont() = default;
+    // parse() without the log line: `error` says why the text was refused ("" when a page
+    // picture failed, which the texture cache has logged).
+    static std::unique_ptr<BitmapFont> parseText(const std::string& text, const std::string& folder,
+                                                 const Vec2& imageOffset, std::string& error);
 
     float fontSize_ = 0.0f;
     int lineHeight_ = 0;

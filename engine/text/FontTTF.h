@@ -8,7 +8,16 @@
 //    getGlyph(...)->w × getLineHeight() pixels and includes the outline, which grows every cell by
 //    the outline width on each side, so cells of neighbours overlap by 2 × outline;
 //  - the pen moves by getAdvance(c) plus getKerning(previous, c) from letter to letter.
-// Fonts live until clearCache() (the director's end, or tests). Main thread only.
+//
+// Sharing: get() hands out shared pointers; a label keeps the fonts of its layouts alive for as
+// long as it holds them, whatever happens to the cache. The cache keeps every font someone else
+// still holds, plus at most MAX_UNUSED_FONTS that no one holds (the most recently asked for), so
+// a window dragged through many heights, which asks for a new pixel size at every height, does
+// not open fonts without end.
+//
+// Bounds: pixel sizes from 1 to MAX_PIXEL_SIZE, outlines up to MAX_OUTLINE; a font whose line is
+// outside 1..MAX_GLYPH_SIDE pixels is refused, and a glyph whose box passes MAX_GLYPH_SIDE on a
+// side is not drawn (a damaged font must not ask for gigabytes of pixels). Main thread only.
 
 #include "engine/base/Types.h"
 
@@ -27,14 +36,22 @@ namespace engine
 class FontTTF
 {
   public:
+    static constexpr int MAX_PIXEL_SIZE = 1024;
+    static constexpr int MAX_OUTLINE = 64;
+    static constexpr int MAX_GLYPH_SIDE = 4096;
+    static constexpr size_t MAX_UNUSED_FONTS = 16;
+
     // The shared font for `fontFile` (resolved through the file search paths) at `pixelSize`
     // (rounded, at least 1) with `outline` pixels of outline (0: none). nullptr and one "FONT"
-    // log line when the file cannot be opened as a font; a failure is not cached.
-    static FontTTF* get(const std::string& fontFile, float pixelSize, int outline);
-    // Closes every shared font (pointers from get() become invalid).
+    // log line when the file cannot be opened as a font or a size is out of bounds; a failure is
+    // not cached.
+    static std::shared_ptr<FontTTF> get(const std::string& fontFile, float pixelSize, int outline);
+    // Forgets every shared font; fonts still held elsewhere stay valid until they are released.
     static void clearCache();
-    // Number of shared fonts and of rasterised glyphs (for tests of the cache).
+    // Number of fonts in the cache, and of those that no one but the cache holds.
     static size_t getCachedFontCount();
+    static size_t getUnusedCachedFontCount();
+    // Number of rasterised glyphs of this font.
     size_t getCachedGlyphCount() const
     {
         return glyphs_.size();
@@ -63,7 +80,8 @@ class FontTTF
     // Width of the glyph's cell, outline included.
     int getGlyphWidth(char32_t code) const;
     // The glyph drawn in `fill` over an outline in `outlineColor` (ignored without outline), as
-    // an ARGB8888 surface owned by the font; nullptr when the font cannot draw it.
+    // an ARGB8888 surface owned by the font; nullptr when the font cannot draw it or the glyph
+    // is larger than MAX_GLYPH_SIDE.
     SDL_Surface* getGlyph(char32_t code, const Color4B& fill, const Color4B& outlineColor);
 
   private:
@@ -73,6 +91,7 @@ class FontTTF
         int left = 0;
         int width = 0;
         int advance = 0;
+        bool drawable = false; // false when the font has no such glyph or its box is out of bounds
     };
     const Metrics& metricsOf(char32_t code) const;
 

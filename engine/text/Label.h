@@ -18,6 +18,10 @@
 // Colour: the glyphs are drawn in the text colour (and the outline in its colour); the node's own
 // colour and opacity modulate that, and cascade to the letter sprites.
 //
+// Bounds: the text texture of a static label is at most MAX_TEXTURE_SIDE pixels on a side and
+// MAX_TEXTURE_PIXELS in all; a larger text is not drawn and logs one "FONT" line (until it fits
+// again). Letter mode has no such texture.
+//
 // Failures: a font that cannot be opened leaves the label empty (nothing drawn, content size of
 // its dimensions, zero without) and logs one "FONT" line; the create functions then give nullptr
 // for TrueType and bitmap fonts. A label made by create() has no font until one is set: it is
@@ -82,6 +86,9 @@ class Label : public Node
         BMFONT = 1,
         STRING_TEXTURE = 2, // a system font: a font file found by name
     };
+
+    static constexpr int MAX_TEXTURE_SIDE = 4096;
+    static constexpr int MAX_TEXTURE_PIXELS = 4096 * 1024;
 
     // Font file of the game's own used for a system font name that no installed font matches.
     static constexpr const char* BUNDLED_SYSTEM_FONT = "fonts/arial.ttf";
@@ -249,7 +256,8 @@ class Label : public Node
     }
 
   protected:
-    Label() = default;
+    // Out of line, so that subclasses need not see the layout types.
+    Label();
 
   private:
     struct Placement;
@@ -287,8 +295,9 @@ class Label : public Node
     Color4B outlineColor_{0, 0, 0, 255};
     int outlineSize_ = 0;
 
-    FontTTF* ttfFont_ = nullptr;   // shared, not owned; the font of the current layout
-    BitmapFont* bmFont_ = nullptr; // shared, not owned
+    // The fonts of the current layout, held so that the font caches can forget them safely.
+    std::shared_ptr<FontTTF> ttfFont_;
+    std::shared_ptr<BitmapFont> bmFont_;
     std::unique_ptr<Layout> layout_;
     // The same text laid out at the output's pixel size, which the texture was rendered from
     // (null when that is the design size), so that text stays sharp when the output has more
@@ -302,6 +311,7 @@ class Label : public Node
     RefPtr<Texture> texture_;
     bool textureDirty_ = true;
     int textureRenderCount_ = 0;
+    bool oversizeReported_ = false;
     bool letterMode_ = false;
     std::vector<Sprite*> letters_; // children, one per code point (null for line breaks)
 };

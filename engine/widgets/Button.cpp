@@ -379,34 +379,36 @@ void Button::onTouchCancelled(Touch* touch, Event*)
     cancelUpEvent();
 }
 
+// Each callback runs from a copy: a listener may remove the button (hence the reference) or set a
+// new listener, which would otherwise destroy the callable while it runs.
 void Button::pushDownEvent()
 {
-    RefPtr<Button> self(this); // a listener may remove the button
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::BEGAN);
+    RefPtr<Button> self(this);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::BEGAN);
 }
 
 void Button::moveEvent()
 {
     RefPtr<Button> self(this);
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::MOVED);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::MOVED);
 }
 
 void Button::releaseUpEvent()
 {
     RefPtr<Button> self(this);
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::ENDED);
-    if (clickCallback_)
-        clickCallback_(this);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::ENDED);
+    if (ccWidgetClickCallback callback = clickCallback_)
+        callback(this);
 }
 
 void Button::cancelUpEvent()
 {
     RefPtr<Button> self(this);
-    if (touchCallback_)
-        touchCallback_(this, TouchEventType::CANCELED);
+    if (ccWidgetTouchCallback callback = touchCallback_)
+        callback(this, TouchEventType::CANCELED);
 }
 
 void Button::setEnabled(bool enabled)

@@ -1,17 +1,17 @@
 #include "core/BlockCom.h"
 
-#include "core/rules/BlockCatalogue.h"
 #include "core/CellCom.h"
 #include "core/ResolutionManager.h"
-#include "engine/runtime/Director.h"
-#include "engine/render/Image.h"
+#include "core/rules/BlockCatalogue.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Node.h"
 #include "engine/base/Random.h"
-#include "engine/scene/Sprite.h"
+#include "engine/render/Image.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -118,6 +118,25 @@ TEST_F(BlockComTest, DrawsOneCellPerValueAndScoresThem)
     EXPECT_EQ(block->getShadow()->getChildrenCount(), 3u);
     EXPECT_EQ(block->getCentreRow(), 1.0f);
     EXPECT_EQ(block->getCentreColumn(), 0.0f);
+}
+
+// Every colour a deal can give draws and scores, colour 1 included (one deal in ten).
+TEST_F(BlockComTest, EveryColourDrawsItsCellsAndScoresThem)
+{
+    BlockCom* block = attach(TableMatrix::createDefaultTableMatrix(FRAME_ROWS, FRAME_COLUMNS));
+    for (int colour = CELL_COLOR_FIRST; colour <= CELL_COLOR_LAST; ++colour)
+    {
+        block->changeMatrix(frameWith({{0, 0}, {0, 1}, {1, 0}}, colour));
+        EXPECT_EQ(block->getBlockScore(), 3) << colour;
+        ASSERT_NE(block->getRenderer(), nullptr) << colour;
+        EXPECT_EQ(block->getRenderer()->getChildrenCount(), 3u) << colour;
+        EXPECT_EQ(block->getShadow()->getChildrenCount(), 3u) << colour;
+        for (const engine::Vec2& cell : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(0, 1)})
+        {
+            ASSERT_NE(block->getCells().at(cell), nullptr) << colour;
+            EXPECT_EQ(block->getCells().at(cell)->getCellColorType(), colour);
+        }
+    }
 }
 
 // With the tile pictures loaded as sheet frames: each cell shows the frame of its colour, scaled so that

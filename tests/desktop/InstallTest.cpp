@@ -9,6 +9,10 @@
 #include <string>
 #include <sys/stat.h>
 
+// Installs from one build tree write its install manifest: tests that install (here and the
+// package test) take turns through one lock file, so ctest -j never runs two at once.
+#define INSTALL_LOCK TILVANE_BINARY_DIR "/install.lock"
+
 namespace
 {
 
@@ -50,8 +54,8 @@ class InstallTest : public ::testing::Test
 
 TEST_F(InstallTest, TheInstalledGameRunsFromAnotherFolderWithItsOwnResources)
 {
-    const processtest::Result install =
-        processtest::run({TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
+    const processtest::Result install = processtest::run(
+        {"/usr/bin/flock", INSTALL_LOCK, TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
     ASSERT_EQ(install.status, 0) << install.out << install.err;
 
     const std::string exe = prefix + "/bin/tilvane";
@@ -95,8 +99,8 @@ TEST_F(InstallTest, TheInstalledGameRunsFromAnotherFolderWithItsOwnResources)
 
 TEST_F(InstallTest, TheDesktopEntryIsValidAndStartsTheInstalledGame)
 {
-    const processtest::Result install =
-        processtest::run({TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
+    const processtest::Result install = processtest::run(
+        {"/usr/bin/flock", INSTALL_LOCK, TILVANE_CMAKE_COMMAND, "--install", TILVANE_BINARY_DIR, "--prefix", prefix}, scratch);
     ASSERT_EQ(install.status, 0) << install.out << install.err;
 
     const std::string entry = prefix + "/share/applications/tilvane.desktop";

@@ -1,10 +1,11 @@
 #include "engine/text/BitmapFont.h"
 
-#include "engine/runtime/Director.h"
-#include "engine/text/Label.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -71,7 +72,7 @@ class BitmapFontTest : public ::testing::Test
 
 TEST_F(BitmapFontTest, ParsesGlyphsKerningAndPages)
 {
-    BitmapFont* font = BitmapFont::get(fnt_);
+    const auto font = BitmapFont::get(fnt_);
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(font->getFontSize(), 16.0f) << "the size is taken without its sign";
     EXPECT_EQ(font->getLineHeight(), 20);
@@ -90,7 +91,7 @@ TEST_F(BitmapFontTest, ParsesGlyphsKerningAndPages)
     EXPECT_EQ(font->getGlyph(U'Z'), nullptr);
     EXPECT_EQ(BitmapFont::get(fnt_), font) << "shared per file";
 
-    BitmapFont* shifted = BitmapFont::get(fnt_, engine::Vec2(1.0f, 2.0f));
+    const auto shifted = BitmapFont::get(fnt_, engine::Vec2(1.0f, 2.0f));
     ASSERT_NE(shifted, nullptr);
     EXPECT_EQ(shifted->getGlyph(U'B')->rect.origin, engine::Vec2(11.0f, 2.0f));
 }
@@ -110,6 +111,103 @@ TEST_F(BitmapFontTest, BrokenFilesGiveNoFontAndOneLogLine)
         EXPECT_EQ(BitmapFont::get(path), nullptr) << path;
         EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u) << path;
     }
+}
+
+// Inputs that fuzzing found: glyphs at x = ±2^31, glyphs of 40000 × 40000, offsets and advances
+// near the int limit, and fuzzed files mixing all of it. Each is refused whole before a label can
+// draw a letter of it.
+TEST_F(BitmapFontTest, DamagedFontFilesAreRefusedWithOneLogLine)
+{
+    SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(IMG_SavePNG(page, (dir_ / "page.png").c_str()), 0);
+    SDL_FreeSurface(page);
+    const std::filesystem::path inputs = std::filesystem::path(TILVANE_SOURCE_DIR) / "tests/data/bad-input/fonts";
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(inputs))
+    {
+        const std::filesystem::path copy = dir_ / entry.path().filename();
+        std::filesystem::copy_file(entry.path(), copy);
+        ++seen;
+        unsigned before = engine::getLoggedProblemCount();
+        EXPECT_EQ(BitmapFont::get(copy.string()), nullptr) << copy;
+        EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u) << copy;
+        before = engine::getLoggedProblemCount();
+        EXPECT_EQ(Label::createWithBMFont(copy.string(), "AB !#$%&'*+,-.0123456789"), nullptr) << copy;
+        EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u) << copy;
+    }
+    EXPECT_EQ(seen, 7);
+}
+
+// Each bound on its edge: the last value inside is taken, the first one outside refuses the font.
+TEST_F(BitmapFontTest, EveryNumberOfTheFileIsBounded)
+{
+    const std::string head = "common lineHeight=20 base=16\npage id=0 file=\"test page.png\"\n";
+    const struct
+    {
+        const char* lines;
+        bool accepted;
+    } cases[] = {
+        {"char id=65 x=22 y=4 width=10 height=12 xadvance=4096\n", true}, // reaches the page's corner
+        {"char id=65 x=23 y=0 width=10 height=12\n", false},              // one pixel past the right edge
+        {"char id=65 x=0 y=5 width=10 height=12\n", false},               // one pixel past the bottom
+        {"char id=65 x=2147483647 width=10 height=12\n", false},
+        {"char id=65 x=-2147483648 width=10 height=12\n", false},
+        {"char id=65 width=40000 height=40000\n", false},
+        {"char id=65 xoffset=-4096 yoffset=4096 xadvance=-4096\n", true},
+        {"char id=65 xoffset=4097\n", false},
+        {"char id=65 xadvance=2147483647\n", false},
+        {"char id=65 xadvance=99999999999999999999\n", false},
+        {"char id=65 xadvance=12px\n", false},
+        {"char id=65 x=\n", false},
+        {"char id=1114111\n", true},
+        {"char id=1114112\n", false},
+        {"char id=65 page=1\n", false}, // a page the file does not name
+        {"char id=65\nkerning first=65 second=66 amount=4096\n", true},
+        {"char id=65\nkerning first=65 second=66 amount=-4097\n", false},
+        {"char id=65\ninfo size=4097\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        BitmapFont::clearCache();
+        const std::string path = write("edge.fnt", head + c.lines);
+        const unsigned before = engine::getLoggedProblemCount();
+        EXPECT_EQ(BitmapFont::get(path) != nullptr, c.accepted) << c.lines;
+        EXPECT_EQ(engine::getLoggedProblemCount() - before, c.accepted ? 0u : 1u) << c.lines;
+    }
+    const std::string noLine = write("noline.fnt", "common base=16\npage id=0 file=\"test page.png\"\nchar id=65\n");
+    EXPECT_EQ(BitmapFont::get(noLine), nullptr) << "a font needs a line height";
+}
+
+// A font inside its bounds may still make a text too large for one texture: it is not drawn, and
+// says so once.
+TEST_F(BitmapFontTest, TextTooLargeForItsTextureIsNotDrawn)
+{
+    const std::string path = write("wide.fnt", "common lineHeight=16 base=12\npage id=0 file=\"test page.png\"\n"
+                                               "char id=65 width=10 height=12 xadvance=4000\n");
+    engine::RefPtr<Label> label(Label::createWithBMFont(path, "A"));
+    ASSERT_NE(label.get(), nullptr);
+    auto renderer = engine::Renderer::createHeadless(64, 64);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setDesignHeight(64.0f);
+    auto drawOnce = [&] {
+        renderer->beginFrame();
+        label->visit(*renderer, engine::AffineTransform::identity());
+        renderer->endFrame();
+    };
+    drawOnce();
+    EXPECT_EQ(label->getTextureRenderCount(), 1);
+
+    label->setString("AA");
+    unsigned before = engine::getLoggedProblemCount();
+    drawOnce();
+    label->setString("AAA");
+    drawOnce();
+    EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u);
+    EXPECT_EQ(label->getTextureRenderCount(), 1) << "no texture past the bound";
+
+    label->setString("A");
+    drawOnce();
+    EXPECT_EQ(label->getTextureRenderCount(), 2);
 }
 
 TEST_F(BitmapFontTest, LabelLaysOutWithKerningAndScalesWithItsSize)

@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,3 +308,22 @@ TEST_F(ButtonTest, PicturesFromSheetFramesAndMissingOnes)
 }
 
 } // namespace
+
+// A click handler that installs the next handler (a button that changes its action) used to destroy
+// the running callable and everything it captured; ASan saw the freed captures.
+TEST_F(ButtonTest, ClickHandlerThatReplacesItselfKeepsRunningOnItsOwnCaptures)
+{
+    RecordingButton* button = place("");
+    auto label = std::make_shared<std::string>("first");
+    button->addClickEventListener([this, button, label](Ref*) {
+        button->addClickEventListener([this](Ref*) { events.push_back("second"); });
+        events.push_back(*label); // reads a capture after its own handler was replaced
+    });
+    label.reset();
+    for (int i = 0; i < 2; ++i)
+    {
+        director->injectTouchBegan(Vec2(100, 100));
+        director->injectTouchEnded(Vec2(100, 100));
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"began", "ended", "first", "began", "ended", "second"}));
+}

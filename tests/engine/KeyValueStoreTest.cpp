@@ -1,9 +1,9 @@
 #include "engine/io/KeyValueStore.h"
 
-#include "engine/io/FileUtils.h"
-#include "engine/base/Log.h"
-
 #include "tests/support/KillMidWrite.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -71,6 +71,10 @@ class KeyValueStoreTest : public ::testing::Test
         EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
+    static fs::path badInput(const char* name)
+    {
+        return fs::path(TILVANE_SOURCE_DIR) / "tests/data/bad-input/settings" / name;
+    }
     fs::path dir;
 };
 
@@ -119,6 +123,8 @@ TEST_F(KeyValueStoreTest, IntegersReadTheWayAtolDoes)
         {"42", 42},
         {"-7", -7},
         {"  12abc", 12},
+        {"\t\n\v\f\r 5", 5}, // every blank atol skips
+        {"\x01 5", 0},
         {"+3", 3},
         {"abc", 0},
         {"", 0},
@@ -202,6 +208,26 @@ TEST_F(KeyValueStoreTest, UnusableDatabaseGivesDefaultsOneLogLineAndKeepsTheFile
         {"not a database", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(4096, 'z'); }},
         {"truncated", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << healthy.substr(0, 4096 + 100); }},
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        // Passes quick_check, but its kv table is damaged ("key" lost a byte); without WAL, so the
+        // switch to WAL would rewrite its header.
+        {"damaged kv definition",
+         [](const fs::path& p) { fs::copy_file(badInput("damaged-schema-rollback-journal.db"), p); }},
+        {"another program's database",
+         [](const fs::path& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"a kv table of other columns",
+         [](const fs::path& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT, extra TEXT NOT NULL);", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -224,6 +250,43 @@ TEST_F(KeyValueStoreTest, UnusableDatabaseGivesDefaultsOneLogLineAndKeepsTheFile
             EXPECT_EQ(readFile(dbPath()), before) << c.name << ": the damaged file was changed";
         }
     }
+}
+
+// A sound database whose text is UTF-16 (another tool made it): its settings read as the text they
+// hold, and what the game writes reads back byte for byte, also values that are not UTF-8.
+TEST_F(KeyValueStoreTest, Utf16DatabaseReadsAndWritesText)
+{
+    fs::copy_file(badInput("utf16-settings.db"), dbPath());
+    EXPECT_TRUE(store().isUsable());
+    EXPECT_EQ(store().getStringForKey("storing_key_current_theme", "default"), "Mg==");
+
+    std::string allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes.push_back(static_cast<char>(b));
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"hs", "MTIzNA=="}, {"utf8 ключ", "значение ✓"}, {"all bytes", allBytes}, {"not utf8", "\xff\xfe\xc0\xaf"}};
+    ASSERT_TRUE(store().setStrings(values));
+    ASSERT_TRUE(store().setIntegerForKey("played_times", 7));
+    store().close();
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(store().getStringForKey(key, "default"), value) << key;
+    EXPECT_EQ(store().getIntegerForKey("played_times", 0), 7);
+    store().close();
+
+    // Still a UTF-16 file, with the text values kept as text.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT typeof(value) FROM kv WHERE key = 'hs'", -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "text");
+    sqlite3_finalize(statement);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "UTF-16le");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
 
 } // namespace

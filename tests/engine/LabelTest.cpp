@@ -1,19 +1,20 @@
 #include "engine/text/Label.h"
 
-#include "engine/runtime/Director.h"
-#include "engine/io/FileUtils.h"
-#include "engine/text/FontSystem.h"
-#include "engine/text/FontTTF.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/FontSystem.h"
+#include "engine/text/FontTTF.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -299,7 +300,7 @@ TEST_F(LabelTest, StaticLabelRendersItsTextOnceUntilItChanges)
     EXPECT_GT(red, 5);
     EXPECT_EQ(renderer->readPixel(5, 5), Color4B(0, 0, 0, 255));
 
-    engine::FontTTF* font = engine::FontTTF::get(SANS, 40.0f, 0);
+    const auto font = engine::FontTTF::get(SANS, 40.0f, 0);
     const size_t glyphs = font->getCachedGlyphCount();
     label->setString("WW");
     renderer->drawFrame(scene);
@@ -411,6 +412,97 @@ TEST_F(LabelTest, LettersAreSpritesThatFollowTheText)
     ASSERT_NE(label->getLetter(2), nullptr);
     EXPECT_EQ(label->getLetter(3), nullptr);
     EXPECT_EQ(label->getChildrenCount(), 3u);
+}
+
+// A window dragged through many heights rasterises the text at a new pixel size at every height.
+// The cache keeps the fonts labels hold and only a few others; forgetting a font never pulls it
+// from under a label.
+TEST_F(LabelTest, FontCacheKeepsTheFontsInUseAndOnlyAFewOthers)
+{
+    auto renderer = engine::Renderer::createHeadless(100, 100);
+    ASSERT_NE(renderer, nullptr);
+    engine::RefPtr<engine::Scene> scene(engine::Scene::create());
+    Label* label = Label::createWithTTF("8", SANS, 60.0f);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor(Color4B(255, 0, 0, 255));
+    label->setPosition(50.0f, 50.0f);
+    scene->addChild(label);
+    const auto held = engine::FontTTF::get(SANS, 33.0f, 0);
+    auto redPixels = [&] {
+        int red = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                red += renderer->readPixel(x, y).r > 200 ? 1 : 0;
+        return red;
+    };
+    for (int height = 60; height <= 200; height += 2)
+    {
+        renderer->setDesignHeight(static_cast<float>(height));
+        renderer->drawFrame(scene.get());
+    }
+    EXPECT_GT(label->getTextureRenderCount(), 60) << "a new raster size at every height";
+    EXPECT_LE(engine::FontTTF::getUnusedCachedFontCount(), engine::FontTTF::MAX_UNUSED_FONTS);
+    EXPECT_LE(engine::FontTTF::getCachedFontCount(), engine::FontTTF::MAX_UNUSED_FONTS + 3);
+    EXPECT_EQ(engine::FontTTF::get(SANS, 33.0f, 0), held) << "a font in use stays the shared one";
+    EXPECT_GT(redPixels(), 20);
+
+    engine::FontTTF::clearCache();
+    EXPECT_EQ(engine::FontTTF::getCachedFontCount(), 0u);
+    renderer->setDesignHeight(90.0f);
+    renderer->drawFrame(scene.get()); // the label's own fonts are still valid
+    EXPECT_GT(redPixels(), 20);
+    label->setString("88");
+    renderer->drawFrame(scene.get());
+    EXPECT_GT(redPixels(), 40);
+}
+
+TEST_F(LabelTest, FontSizesOutOfBoundsAreRefusedWithOneLogLine)
+{
+    EXPECT_NE(engine::FontTTF::get(SANS, static_cast<float>(engine::FontTTF::MAX_PIXEL_SIZE), 0), nullptr);
+    EXPECT_NE(engine::FontTTF::get(SANS, 12.0f, engine::FontTTF::MAX_OUTLINE), nullptr);
+    for (const float size :
+         {1025.0f, 40000.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        const unsigned before = engine::getLoggedProblemCount();
+        EXPECT_EQ(Label::createWithTTF("x", SANS, size), nullptr) << size;
+        EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u) << size;
+    }
+    EXPECT_EQ(engine::FontTTF::get(SANS, 12.0f, engine::FontTTF::MAX_OUTLINE + 1), nullptr);
+}
+
+// Parts and positions near the int limits (a damaged font's glyph at x = 2^31 - 1) are clipped
+// without overflow: nothing outside either surface is read or written.
+TEST_F(LabelTest, BlendingClipsPartsAndPositionsNearTheIntLimits)
+{
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(src != nullptr && dst != nullptr);
+    SDL_FillRect(src, nullptr, 0xffffffffu);
+    constexpr int MAX = std::numeric_limits<int>::max();
+    constexpr int MIN = std::numeric_limits<int>::min();
+    const struct
+    {
+        SDL_Rect part;
+        int x, y;
+        int painted;
+    } cases[] = {
+        {{0, 0, 4, 4}, 2, 2, 16},      {{-2, -2, 4, 4}, 0, 0, 4},           {{0, 0, 4, 4}, 6, 6, 4},
+        {{MAX, 0, 10, 12}, 0, 0, 0},   {{MIN, 0, 10, 12}, 0, 0, 0},         {{0, 0, MAX, MAX}, MIN, MIN, 0},
+        {{0, 0, MAX, MAX}, -2, -2, 4}, {{MIN, MIN, MAX, MAX}, MAX, MAX, 0}, {{0, 0, 4, 4}, MAX, 0, 0},
+        {{0, 0, 4, 4}, MIN, 0, 0},     {{2, 2, MAX, MAX}, 0, 0, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SDL_FillRect(dst, nullptr, 0);
+        engine::blendSurfaceOver(src, &c.part, dst, c.x, c.y);
+        int painted = 0;
+        for (int i = 0; i < 64; ++i)
+            painted += static_cast<const uint32_t*>(dst->pixels)[i] != 0 ? 1 : 0;
+        EXPECT_EQ(painted, c.painted) << c.part.x << "," << c.part.y << " " << c.part.w << "x" << c.part.h << " at "
+                                      << c.x << "," << c.y;
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
 }
 
 } // namespace

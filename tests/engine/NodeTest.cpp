@@ -5,6 +5,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/LayerColor.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,7 +226,7 @@ TEST_F(NodeTest, ChildWithAParentOrAnAncestorIsRefused)
     EXPECT_EQ(a->getParent(), nullptr);
 }
 
-TEST_F(NodeTest, ComponentHooksFollowTheOwnerAndDisabledOnesGetNoUpdates)
+TEST_F(NodeTest, ComponentHooksFollowTheOwnerAndOnlyEnabledComponentsThatAskAreUpdated)
 {
     std::vector<std::string> log;
     Node* node = Node::create();
@@ -236,19 +237,94 @@ TEST_F(NodeTest, ComponentHooksFollowTheOwnerAndDisabledOnesGetNoUpdates)
     EXPECT_EQ(node->getComponent("TraceCom"), com);
     EXPECT_EQ(node->getComponent<TracingComponent>("TraceCom"), com);
     EXPECT_EQ(com->getOwner(), node);
+    // Asked for before attaching.
+    TracingComponent* early = TracingComponent::create(&log, "Early");
+    early->scheduleUpdate();
+    ASSERT_TRUE(node->addComponent(early));
 
     scene->addChild(node);
+    frames(3);
+    EXPECT_EQ(com->updates, 0) << "it did not ask";
+    EXPECT_EQ(early->updates, 3);
+    com->scheduleUpdate();
     frames(3);
     EXPECT_EQ(com->updates, 3);
     com->setEnabled(false);
     frames(3);
     EXPECT_EQ(com->updates, 3);
+    com->setEnabled(true);
+    com->unscheduleUpdate();
+    early->unscheduleUpdate();
+    frames(3);
+    EXPECT_EQ(com->updates, 3);
+    EXPECT_EQ(early->updates, 9);
+    // A node taken off and put back with cleanup keeps its components ticking.
+    com->scheduleUpdate();
+    RefPtr<Node> holdNode(node);
+    node->removeFromParent();
+    scene->addChild(node);
+    frames(1);
+    EXPECT_EQ(com->updates, 4);
 
     RefPtr<TracingComponent> hold(com);
+    log.clear();
     EXPECT_TRUE(node->removeComponent("TraceCom"));
     EXPECT_FALSE(node->removeComponent("TraceCom"));
-    EXPECT_EQ(log, (std::vector<std::string>{"add", "enter", "exit", "remove (owned)"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"exit", "remove (owned)"}));
     EXPECT_EQ(com->getOwner(), nullptr);
+    frames(1);
+    EXPECT_EQ(com->updates, 4);
+    node->removeFromParent(); // the other component logs its exit while the log lives
+}
+
+TEST_F(NodeTest, ComponentsAddedOrRemovedFromAnUpdateTakeEffectSafely)
+{
+    // Runs `onUpdate` from its update.
+    struct Scripted : Component
+    {
+        std::function<void()> onUpdate;
+        int updates = 0;
+        void update(float) override
+        {
+            ++updates;
+            if (onUpdate)
+                onUpdate();
+        }
+    };
+    auto make = [](const char* name) {
+        auto* c = new Scripted();
+        c->autorelease();
+        c->setName(name);
+        c->scheduleUpdate();
+        return c;
+    };
+    Node* node = Node::create();
+    scene->addChild(node);
+    Scripted* first = make("first");
+    Scripted* second = make("second");
+    Scripted* third = make("third");
+    RefPtr<Scripted> watchSecond(second);
+    RefPtr<Scripted> watchThird(third);
+    node->addComponent(first);
+    node->addComponent(second);
+    // The first one removes itself (its last reference is the node's) and the second, and adds a
+    // third: the second gets no call that frame, the third first ticks on the next one.
+    first->onUpdate = [&] {
+        node->removeComponent(second);
+        node->removeComponent("first");
+        node->addComponent(third);
+    };
+    frames(1);
+    EXPECT_EQ(second->updates, 0);
+    EXPECT_EQ(third->updates, 0);
+    EXPECT_EQ(node->getComponent("first"), nullptr);
+    frames(1);
+    EXPECT_EQ(third->updates, 1);
+    // Removing every component, itself included, from an update.
+    third->onUpdate = [&] { node->removeAllComponents(); };
+    frames(2);
+    EXPECT_EQ(third->updates, 2);
+    EXPECT_EQ(third->getOwner(), nullptr);
 }
 
 TEST_F(NodeTest, DelayedCallsAreKeyedAndCountTimeOnlyWhileRunning)

@@ -1,11 +1,11 @@
 #include "RenderTestSupport.h"
 
-#include "engine/scene/DrawNode.h"
 #include "engine/render/Image.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 #include <SDL_image.h>
 
@@ -134,7 +134,7 @@ TEST_F(RenderTest, OpacityAndColourCascadeFromParents)
     renderer->setClearColor(BLACK);
     RefPtr<Node> group = Node::create();
     root->addChild(group.get());
-    group->setOpacity(128);        // opacity cascades by default
+    group->setOpacity(128); // opacity cascades by default
     group->setCascadeColorEnabled(true);
     group->setColor(Color3B{255, 0, 0});
     Sprite* child = Sprite::create(dir.file("white8.png"));
@@ -215,7 +215,8 @@ TEST_F(RenderTest, MissingPicturesGiveNothingAndOneLogLine)
     const std::vector<Case> cases = {
         {"sprite from a missing file", [&] { return Sprite::create(dir.file("absent.png")) == nullptr; }},
         {"sprite from an unknown frame", [] { return Sprite::createWithSpriteFrameName("absent.png") == nullptr; }},
-        {"texture of a missing file", [&] { return TextureCache::getInstance().addImage(dir.file("x.png")) == nullptr; }},
+        {"texture of a missing file",
+         [&] { return TextureCache::getInstance().addImage(dir.file("x.png")) == nullptr; }},
         {"picture from bytes that are no picture",
          [] {
              const unsigned char junk[] = "definitely not a png";
@@ -308,6 +309,119 @@ TEST_F(RenderTest, JpegFromMemoryAndReloadInPlace)
     EXPECT_EQ(TextureCache::getInstance().getTextureForKey(path), texture);
     draw();
     EXPECT_TRUE(near(at(20, 20), GREEN));
+}
+
+TEST_F(RenderTest, FilePicturesFreeTheirCopyOnceUploadedAndGetThePixelsBackWhenNeeded)
+{
+    Texture* texture = TextureCache::getInstance().addImage(dir.file("halves.png"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->hasPixelsInMemory()) << "uploaded as it was loaded";
+    Sprite* colour = Sprite::createWithTexture(texture);
+    colour->setPosition(Vec2(40, 20));
+    root->addChild(colour);
+    Sprite* grey = Sprite::createWithTexture(texture);
+    grey->setProgram(Program::Grey);
+    grey->setPosition(Vec2(20, 20)); // 16..24: red left of 20, blue right
+    root->addChild(grey);
+    auto expectColour = [&](const char* when) {
+        EXPECT_TRUE(near(at(37, 20), RED)) << when;
+        EXPECT_TRUE(near(at(42, 20), BLUE)) << when;
+    };
+    auto expectGrey = [&](const char* when) {
+        EXPECT_TRUE(near(at(17, 20), Color4B(76, 76, 76, 255))) << when << ": grey of red";
+        EXPECT_TRUE(near(at(22, 20), Color4B(29, 29, 29, 255))) << when << ": grey of blue";
+    };
+    auto newRenderer = [&] {
+        renderer.reset(); // its uploads go with it
+        renderer = Renderer::createHeadless(SIZE, SIZE);
+        ASSERT_NE(renderer, nullptr);
+        renderer->setDesignHeight(static_cast<float>(SIZE));
+    };
+    // The grey variant from the colour upload read back, in the middle of a frame whose earlier
+    // drawing stays.
+    draw();
+    expectColour("read back");
+    expectGrey("read back");
+    renderer->endFrame();
+    EXPECT_FALSE(texture->hasPixelsInMemory());
+    // A new renderer has no upload to read back: the file is read again, for grey and colour.
+    newRenderer();
+    colour->setVisible(false);
+    draw();
+    expectGrey("new renderer");
+    renderer->endFrame();
+    colour->setVisible(true);
+    draw();
+    expectColour("new renderer");
+    renderer->endFrame();
+    EXPECT_FALSE(texture->hasPixelsInMemory());
+
+    // Pixels read on the CPU are read again: the copy stays from then on.
+    EXPECT_TRUE(near(texture->getPixel(1, 1), RED));
+    EXPECT_TRUE(near(texture->getPixel(6, 2), BLUE));
+    newRenderer();
+    draw();
+    expectColour("after a read");
+    expectGrey("after a read");
+    renderer->endFrame();
+    EXPECT_TRUE(texture->hasPixelsInMemory());
+
+    // Pixels made in memory have no file to come back from.
+    RefPtr<Image> image(new Image());
+    image->release();
+    SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(blue, nullptr);
+    SDL_FillRect(blue, nullptr, SDL_MapRGBA(blue->format, 0, 0, 255, 255));
+    ASSERT_TRUE(image->initWithSurface(blue));
+    Texture* fromMemory = TextureCache::getInstance().addImage(image.get(), "memory:blue");
+    ASSERT_NE(fromMemory, nullptr);
+    Sprite* memorySprite = Sprite::createWithTexture(fromMemory);
+    memorySprite->setPosition(Vec2(50, 50));
+    root->addChild(memorySprite);
+    draw();
+    EXPECT_TRUE(near(at(50, 50), BLUE));
+    renderer->endFrame();
+    EXPECT_TRUE(fromMemory->hasPixelsInMemory());
+}
+
+TEST_F(RenderTest, FilePictureThatCannotBeReadAgainGivesTransparentPixelsNotWrongOnes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        unsigned logLines; // the image reports a missing file itself
+    };
+    const std::vector<Case> cases = {
+        {"file removed", [](const std::string& path) { std::filesystem::remove(path); }, 1},
+        // Frames cut from the old size would land in the wrong places of another picture.
+        {"file now of another size", [](const std::string& path) { writeSolid(path, 4, 4, GREEN); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = dir.file(std::string("changing-") + c.what + ".png");
+        writeSolid(path, 8, 8, RED);
+        Texture* texture = TextureCache::getInstance().addImage(path);
+        ASSERT_NE(texture, nullptr) << c.what;
+        ASSERT_FALSE(texture->hasPixelsInMemory()) << c.what;
+        c.change(path);
+        // The grey variant comes from the upload: the file is not needed.
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setProgram(Program::Grey);
+        sprite->setPosition(Vec2(20, 20));
+        root->removeAllChildren();
+        root->addChild(sprite);
+        unsigned before = getLoggedProblemCount();
+        draw();
+        EXPECT_TRUE(near(at(20, 20), Color4B(76, 76, 76, 255))) << c.what;
+        renderer->endFrame();
+        EXPECT_EQ(getLoggedProblemCount() - before, 0u) << c.what;
+        // A CPU read needs the file.
+        before = getLoggedProblemCount();
+        EXPECT_EQ(texture->getPixel(3, 3).a, 0) << c.what;
+        EXPECT_EQ(getLoggedProblemCount() - before, c.logLines) << c.what;
+        EXPECT_EQ(texture->getPixelsWide(), 8) << c.what;
+    }
 }
 
 } // namespace

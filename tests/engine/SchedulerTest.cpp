@@ -2,8 +2,11 @@
 
 #include "EngineTestSupport.h"
 
+#include "engine/base/CancelToken.h"
 #include "engine/scene/Node.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,89 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleItselfOrDestroyItsNode)
     frames(3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(SchedulerTest, CallbackThatReplacesOrDropsItselfKeepsItsCapturesThroughTheCall)
+{
+    // Captures too big for a std::function's inline room: a callback destroyed during its own call
+    // would read freed memory here (AddressSanitizer reports it).
+    const std::string payload(64, 'x');
+    std::string seen;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> inside;
+        const char* seenAfterTwoFrames;
+    };
+    const std::vector<Case> cases = {
+        {"replaced under its key",
+         [&] { scheduler()->schedule([&](float) { seen += "new;"; }, nullptr, 0.0f, Scheduler::FOREVER, 0.0f, "k"); },
+         "x;new;"},
+        {"unscheduled with everything", [&] { scheduler()->unscheduleAll(); }, "x;"},
+    };
+    for (const Case& c : cases)
+    {
+        seen.clear();
+        const std::function<void()> inside = c.inside;
+        scheduler()->schedule(
+            [&, payload, inside](float) {
+                inside();
+                seen += payload.substr(0, 1) + ";";
+            },
+            nullptr, 0.0f, Scheduler::FOREVER, 0.0f, "k");
+        frames(2);
+        EXPECT_EQ(seen, c.seenAfterTwoFrames) << c.what;
+        scheduler()->unschedule("k", nullptr);
+    }
+}
+
+TEST_F(SchedulerTest, PostsTiedToAnOwnerOrATokenAreDroppedOnceCancelled)
+{
+    // Records on which thread the job's captures were destroyed.
+    struct Witness
+    {
+        std::thread::id* destroyedOn;
+        ~Witness()
+        {
+            *destroyedOn = std::this_thread::get_id();
+        }
+    };
+    std::thread::id destroyedOn;
+    std::vector<std::string> ran;
+    RefPtr<Node> gone(Node::create());
+    RefPtr<Node> alive(Node::create());
+    RefPtr<Node> goneMidFrame(Node::create());
+    AutoreleasePool::getInstance().clear(); // the RefPtrs hold the only references
+    CancelToken superseded = CancelToken::create();
+    // Taken on the main thread, handed to the worker.
+    const CancelToken goneToken = gone->getLifeToken();
+    const CancelToken aliveToken = alive->getLifeToken();
+    const CancelToken midFrameToken = goneMidFrame->getLifeToken();
+    {
+        auto witness = std::make_shared<Witness>(Witness{&destroyedOn});
+        std::thread worker([&, witness] {
+            Scheduler* queue = scheduler();
+            queue->performFunctionInMainThread(goneToken, [&ran, witness] { ran.push_back("gone"); });
+            queue->performFunctionInMainThread(aliveToken, [&ran] { ran.push_back("alive"); });
+            queue->performFunctionInMainThread(superseded, [&ran] { ran.push_back("superseded"); });
+            queue->performFunctionInMainThread(CancelToken(), [&ran] { ran.push_back("untied"); });
+            queue->performFunctionInMainThread([&] {
+                ran.push_back("destroys");
+                goneMidFrame = nullptr;
+            });
+            queue->performFunctionInMainThread(midFrameToken, [&ran] { ran.push_back("gone mid-frame"); });
+        });
+        worker.join();
+    }
+    gone = nullptr;
+    superseded.cancel();
+    EXPECT_EQ(scheduler()->getPendingMainThreadCount(), 6u);
+    frames(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"alive", "untied", "destroys"}));
+    EXPECT_EQ(destroyedOn, std::this_thread::get_id()) << "a dropped job goes on the main thread";
+    EXPECT_EQ(scheduler()->getPendingMainThreadCount(), 0u);
+    EXPECT_TRUE(goneToken.isCancelled());
+    EXPECT_FALSE(aliveToken.isCancelled());
 }
 
 } // namespace

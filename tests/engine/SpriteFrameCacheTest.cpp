@@ -1,6 +1,6 @@
-#include "RenderTestSupport.h"
-
 #include "engine/render/SpriteFrameCache.h"
+
+#include "RenderTestSupport.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -145,6 +145,52 @@ TEST_F(SpriteFrameCacheTest, BrokenSheetsFailWithOneLogLineEach)
         EXPECT_FALSE(cache.isSpriteFramesWithFileLoaded(dir.file(name)));
     }
     EXPECT_EQ(cache.getSpriteFrameByName("flat.png"), nullptr);
+}
+
+// A format of 10^124 (fuzzing found it: an undefined float-to-int conversion) refuses the sheet;
+// frames with numbers out of range or outside the picture are skipped, the others load.
+TEST_F(SpriteFrameCacheTest, SheetNumbersAreRangeChecked)
+{
+    const std::filesystem::path huge =
+        std::filesystem::path(TILVANE_SOURCE_DIR) / "tests/data/bad-input/sheets/huge-format-integer.plist";
+    std::filesystem::copy_file(huge, dir.file("huge-format-integer.plist"));
+    unsigned before = getLoggedProblemCount();
+    EXPECT_FALSE(cache.addSpriteFramesWithFile(dir.file("huge-format-integer.plist")));
+    EXPECT_EQ(getLoggedProblemCount() - before, 1u);
+    EXPECT_EQ(cache.getSpriteFrameByName("b.png"), nullptr);
+
+    auto frame = [](const char* name, const char* rect, bool rotated = false) {
+        return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+               "</string><key>offset</key><string>{0,0}</string><key>rotated</key>" +
+               (rotated ? "<true/>" : "<false/>") + "<key>sourceSize</key><string>{8,4}</string></dict>";
+    };
+    const std::string frames = frame("good.png", "{{0,0},{8,4}}") + frame("edge.png", "{{8,4},{8,4}}") +
+                               frame("turned.png", "{{12,0},{8,4}}", true) + frame("huge.png", "{{0,0},{1e39,4}}") +
+                               frame("nan.png", "{{nan,0},{8,4}}") + frame("far.png", "{{0,0},{20000,4}}") +
+                               frame("outside.png", "{{9,5},{8,4}}") + frame("turnedout.png", "{{13,0},{8,4}}", true) +
+                               frame("short.png", "{{!,2},{12,6}}");
+    writeText(dir.file("bounds.plist"), "<plist><dict><key>frames</key><dict>" + frames +
+                                            "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                                            "<key>textureFileName</key><string>pictures.png</string></dict>"
+                                            "</dict></plist>");
+    for (const char* format : {"-1", "4", "2.5", "2x", "99999999999999999999"})
+    {
+        const std::string name = dir.file(std::string("format") + format + ".plist");
+        writeText(name, std::string("<plist><dict><key>frames</key><dict>") + frame("f.png", "{{0,0},{8,4}}") +
+                            "</dict><key>metadata</key><dict><key>format</key><integer>" + format +
+                            "</integer></dict></dict></plist>");
+        before = getLoggedProblemCount();
+        EXPECT_FALSE(cache.addSpriteFramesWithFile(name)) << format;
+        EXPECT_EQ(getLoggedProblemCount() - before, 1u) << format;
+    }
+
+    before = getLoggedProblemCount();
+    EXPECT_TRUE(cache.addSpriteFramesWithFile(dir.file("bounds.plist")));
+    EXPECT_EQ(getLoggedProblemCount() - before, 1u) << "one line for the skipped frames";
+    for (const char* name : {"good.png", "edge.png", "turned.png"})
+        EXPECT_NE(cache.getSpriteFrameByName(name), nullptr) << name;
+    for (const char* name : {"huge.png", "nan.png", "far.png", "outside.png", "turnedout.png", "short.png"})
+        EXPECT_EQ(cache.getSpriteFrameByName(name), nullptr) << name;
 }
 
 } // namespace

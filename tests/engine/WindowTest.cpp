@@ -8,12 +8,16 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/widgets/Button.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -87,6 +91,11 @@ class WindowTest : public ::testing::Test
     void SetUp() override
     {
         setLogLevel(LogLevel::Silent);
+        // The window remembers its place in the store: a folder of its own for every test.
+        char pattern[] = "/tmp/tilvane-window-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dataDir = pattern;
+        FileUtils::getInstance().setWritablePath(dataDir);
         window = Window::create("Tilvane");
         ASSERT_NE(window, nullptr);
         director->setFrameDrawer(window.get());
@@ -97,6 +106,9 @@ class WindowTest : public ::testing::Test
     {
         director->reset();
         window.reset();
+        KeyValueStore::getInstance().close();
+        FileUtils::getInstance().setWritablePath("");
+        std::filesystem::remove_all(dataDir);
     }
     // The window point (top-left origin, window units) showing design point `p`.
     void windowPointOf(Vec2 p, int& x, int& y)
@@ -110,6 +122,7 @@ class WindowTest : public ::testing::Test
         x = static_cast<int>(p.x * scale / pixelsPerPoint);
         y = static_cast<int>((director->getFrameSize().height - p.y * scale) / pixelsPerPoint);
     }
+    std::string dataDir;
     RecordingApp app;
     Director* director = Director::getInstance();
     std::unique_ptr<Window> window;

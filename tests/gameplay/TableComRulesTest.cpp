@@ -256,7 +256,7 @@ TEST_F(TableComRulesTest, NoBlockLeftThatFitsEndsTheMoves)
     EXPECT_EQ(events, (std::vector<std::string>{"score 1", "placed", "out of moves"}));
     EXPECT_EQ(bar2->getRenderer()->getOpacity(), 100);
     EXPECT_EQ(bar3->getRenderer()->getOpacity(), 100);
-    for (BlockCom* block : table->getBlocks())
+    for (const engine::RefPtr<BlockCom>& block : table->getBlocks())
     {
         EXPECT_FALSE(block->getOwner()->getComponent(TableCom::DRAGGABLE_COMPONENT_NAME)->isEnabled());
     }
@@ -316,6 +316,48 @@ TEST_F(TableComRulesTest, ReleaseWhereTheBlockDoesNotFitChangesNothing)
     EXPECT_EQ(board.added, (std::vector<std::pair<int, int>>{{5, 7}, {5, 8}, {5, 9}}));
     EXPECT_TRUE(bar3->getIsReadyToRelease());
     EXPECT_EQ(events.front(), "score 3");
+}
+
+TEST_F(TableComRulesTest, CallbackThatEmptiesTheTrayAndRemovesTheTableLeavesNothingDangling)
+{
+    BlockCom* bar5 = addBlock(bar(5));
+    addBlock({{0, 0}});
+    addBlock(bar(2));
+    recordCallbacks();
+    board.occupy(5, 5, 9);
+    // The placement callback drops the tray, its nodes and the table itself, and drains the pool: what the
+    // table does after the callback must use none of them.
+    table->setOnPlaceBlockInBoard([this](TableCom* t) {
+        events.push_back("placed");
+        t->getBlocks().clear();
+        layer->removeAllChildren();
+        layer->removeComponent(t);
+        engine::AutoreleasePool::getInstance().clear();
+    });
+    engine::RefPtr<BlockCom> keep(bar5);
+    EXPECT_TRUE(table->placeBlockOnBoard(bar5, 5, 0));
+    EXPECT_EQ(events, (std::vector<std::string>{"score 15", "placed"}));
+    EXPECT_TRUE(bar5->getIsReadyToRelease());
+}
+
+TEST_F(TableComRulesTest, BlockWithoutDrawnCellsIsNotPlacedSoBoardAndBlockAgree)
+{
+    BlockCom* bar3 = addBlock(bar(3));
+    recordCallbacks();
+    bar3->removeRenderer();
+    ASSERT_TRUE(table->checkDropBlockAvailable(bar3, 5, 0)) << "the matrix alone would fit";
+    EXPECT_FALSE(table->placeBlockOnBoard(bar3, 5, 0));
+    EXPECT_TRUE(board.added.empty());
+    EXPECT_TRUE(events.empty()) << "not scored";
+    EXPECT_FALSE(bar3->getIsReadyToRelease());
+    EXPECT_EQ(board.value(5, 0), 1);
+
+    // The release handler takes it as a block that does not fit: back to the slot, nothing placed.
+    const float w = table->getCellSize().width;
+    EXPECT_TRUE(table->onDropBlocks(bar3->getOwner(), engine::Vec2(0.0f, 5 * w)));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(bar3->getIsReadyToRelease());
+    EXPECT_NE(bar3->getOwner()->getActionByTag(TableCom::MOVE_BACK_TAG), nullptr);
 }
 
 TEST_F(TableComRulesTest, NoBlocksMeansOutOfMovesAndAllPlaced)

@@ -115,6 +115,17 @@ TEST_F(UtilTest, PicturesAreLookedUpAmongSheetFramesFirst)
     EXPECT_EQ(fromFile->getContentSize().width, 10.0f);
 }
 
+// The direct children of a button that are sprites: its icons (the engine button keeps its own
+// pictures under an unnamed holder node, which a lookup by an empty name would find first).
+std::vector<engine::Sprite*> iconsOf(engine::Node* button)
+{
+    std::vector<engine::Sprite*> icons;
+    for (engine::Node* child : button->getChildren())
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(child))
+            icons.push_back(sprite);
+    return icons;
+}
+
 TEST_F(UtilTest, CreateButtonWithAndWithoutIcon)
 {
     const std::string up = picture("up.png", 40, 20);
@@ -127,23 +138,27 @@ TEST_F(UtilTest, CreateButtonWithAndWithoutIcon)
     ASSERT_NE(plain, nullptr) << "a sheet frame as normal picture";
     EXPECT_EQ(plain->getScale(), 0.5f) << "the icon scale applies only with an icon";
     EXPECT_EQ(plain->getZoomScale(), 0.0f);
-    EXPECT_TRUE(plain->isCascadeOpacityEnabled());
-    EXPECT_TRUE(plain->isCascadeColorEnabled());
-    EXPECT_EQ(plain->getChildByName<engine::Sprite>(""), nullptr);
+    EXPECT_TRUE(iconsOf(plain).empty()) << "no icon without an icon name";
 
     ButtonOpacity* withIcon = Util::createButton(
         up, "", "", Vec2(300.0f, 300.0f), 0.5f, [&clicks](engine::Ref*) { ++clicks; }, icon, 2.0f);
     ASSERT_NE(withIcon, nullptr);
     EXPECT_EQ(withIcon->getScale(), 2.0f);
-    engine::Sprite* iconSprite = nullptr;
-    for (engine::Node* child : withIcon->getChildren())
-        if (auto* sprite = dynamic_cast<engine::Sprite*>(child))
-            iconSprite = sprite;
-    ASSERT_NE(iconSprite, nullptr);
+    ASSERT_EQ(iconsOf(withIcon).size(), 1u);
+    engine::Sprite* iconSprite = iconsOf(withIcon).front();
+    EXPECT_EQ(iconSprite->getContentSize().width, 8.0f) << "the icon's own picture";
     EXPECT_EQ(iconSprite->getPosition().x, 20.0f);
     EXPECT_EQ(iconSprite->getPosition().y, 10.0f);
-    EXPECT_EQ(Util::addSpriteToButton(withIcon, ""), withIcon); // nothing added, no crash
+    EXPECT_EQ(Util::addSpriteToButton(withIcon, ""), withIcon);
+    EXPECT_EQ(iconsOf(withIcon).size(), 1u) << "an empty icon name adds nothing";
     EXPECT_EQ(Util::createButton(file("none.png"), "", "", Vec2(), 1.0f, nullptr), nullptr);
+
+    // What the cascading is for: the icon dims and tints with its button. (The engine button
+    // cascades by itself too, so this holds while either of the two turns it on.)
+    withIcon->setOpacity(100);
+    withIcon->setColor(engine::Color3B{255, 0, 0});
+    EXPECT_EQ(iconSprite->getDisplayedOpacity(), 100);
+    EXPECT_EQ(iconSprite->getDisplayedColor().g, 0);
 
     scene->addChild(plain);
     director()->injectTouchBegan(Vec2(100.0f, 100.0f));
