@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -62,6 +63,10 @@ void toJSON(const engine::Value& value, rapidjson::Value& out, JSONAllocator& al
         break;
     }
 }
+
+// Half a unit of the last place above the largest float: 2^128 - 2^103. Below it a double rounds
+// to a finite float.
+constexpr double LEAST_DOUBLE_ROUNDING_TO_INFINITY = static_cast<double>(FLT_MAX) + 0x1p103;
 
 // Whether no array or object of `text` lies deeper than `limit`, counting brackets outside strings.
 // For the longest prefix that parses this is exactly the parser's depth; past it the parser stops.
@@ -168,9 +173,12 @@ engine::Value getValueFromJSON(const rapidjson::Value& json, JSONAllocator& allo
         return engine::Value(json.GetUint());
     if (json.IsDouble())
     {
+        // Every number that rounds to a finite float: the parser may read the writer's text of the
+        // largest float a unit of the last place above it, and the largest float must read back.
         const double number = json.GetDouble();
-        if (std::fabs(number) <= static_cast<double>(FLT_MAX))
-            return engine::Value(static_cast<float>(number));
+        constexpr double largest = static_cast<double>(FLT_MAX);
+        if (std::fabs(number) < LEAST_DOUBLE_ROUNDING_TO_INFINITY)
+            return engine::Value(static_cast<float>(std::clamp(number, -largest, largest)));
         return engine::Value();
     }
     if (json.IsNumber())
@@ -190,9 +198,9 @@ bool parseJSONText(rapidjson::Document& document, const std::string& text)
         document.Parse("");
         return false;
     }
-    // Full precision: the default fast path may read the writer's text of the largest float as a
-    // number above it, which would then read as nothing.
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    // Not kParseFullPrecisionFlag: RapidJSON 1.1's precise path has undefined behaviour on a zero
+    // with a large exponent ("0e95"); the default path is within a few units of the last place.
+    document.Parse(text.data(), text.size());
     return !document.HasParseError();
 }
 

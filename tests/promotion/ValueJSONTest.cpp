@@ -117,6 +117,10 @@ TEST(ValueJSONTest, TheLargestFloatsReadBackAsThemselves)
 {
     for (float value : {FLT_MAX, -FLT_MAX, std::nextafter(FLT_MAX, 0.0f), FLT_MIN, 0.1f})
         EXPECT_EQ(roundTrip(Value(value)), Value(value)) << value;
+    // Texts a little above the largest float round to it; a zero with a large exponent is a zero.
+    EXPECT_EQ(getValueVectorFromString("[3.40282356e38,-3.4028235e38,0e95,-0e095]"),
+              (ValueVector{Value(FLT_MAX), Value(-FLT_MAX), Value(0.0f), Value(0.0f)}));
+    EXPECT_TRUE(getValueVectorFromString("[3.4028236e38]").front().isNull()) << "rounds to infinity";
 }
 
 // Each level of nesting is a level of recursion in the parser and the conversion: a few hundred
