@@ -23,13 +23,19 @@
 namespace fuzz
 {
 
-// A folder of this process under the temporary folder, removed when the process ends normally.
+// A folder of this process in memory (/dev/shm) when there is one, else under the temporary
+// folder; removed when the process ends normally. In memory a target that writes files and a
+// SQLite store per input runs hundreds of times faster: nothing waits for a disk's sync.
 class ScratchDir
 {
   public:
     ScratchDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tilvane-fuzz-XXXXXX").string();
+        std::error_code ignored;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "tilvane-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
         {
             std::perror("mkdtemp");
