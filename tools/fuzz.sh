@@ -10,9 +10,12 @@
 # FUZZ_SECONDS  fuzzing time per target (default 25)
 # FUZZ_JOBS     targets fuzzed at the same time, one process each (default 2, at most nproc)
 # FUZZ_BUILD    the build tree (default build-fuzz)
+# FUZZ_MAX_LEN  the largest input the fuzzer makes (default 16384; the regression inputs, some of
+#               them hundreds of kilobytes, would otherwise set it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-25}
+max_len=${FUZZ_MAX_LEN:-16384}
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=${FUZZ_JOBS:-2}
 ((jobs > cores)) && jobs=$cores
@@ -28,7 +31,7 @@ if [[ -z "${JAVA_HOME:-}" ]] && command -v javac >/dev/null; then
     export JAVA_HOME=$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")
 fi
 CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILVANE_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$cores" --target fuzz-targets
+cmake --build "$build" -j "$((cores < 4 ? cores : 4))" --target fuzz-targets
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
@@ -64,7 +67,7 @@ run_target() {
     fi
     echo "== $name: fuzzing for ${seconds}s"
     local status=0
-    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$binary" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$crashes/" "$work" "$seeds" "$regressions" || status=$?
     local artifact
     for artifact in "$crashes"/*; do
