@@ -1,6 +1,7 @@
 // The plist sheet loader on any file: a damaged or foreign resource must load as a sheet or fail
-// with a log line, never crash, assert or leak. The sheet's picture is a small real PNG beside it,
-// so the frames are built as they would be in the game.
+// with a log line, never crash, assert or leak. The sheet's picture is a real PNG beside it, as
+// large as the game's sheets (frames outside their picture are skipped), so the frames are built
+// as they would be in the game.
 #include "PictureSupport.h"
 
 #include "engine/base/Log.h"
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     engine::setLogLevel(engine::LogLevel::Silent);
     scratch = new fuzz::ScratchDir(); // lives to the end: libFuzzer may exit from anywhere
-    fuzz::writePicture(scratch->file("sheet.png"), 16, 16);
+    fuzz::writePicture(scratch->file("sheet.png"), 1024, 512);
     return 0;
 }
 
