@@ -38,7 +38,8 @@ std::unique_ptr<Window> Window::create(const std::string& title)
     int height = std::max(320, static_cast<int>(std::lround(usable.h * 0.85)));
     int width = std::max(180, height * 9 / 16);
     WindowState state;
-    state.restore({{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
+    state.restore(
+        {{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
     SDL_Window* window = state.openWindow(title.c_str(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window)
     {
@@ -138,7 +139,15 @@ void Window::handleEvent(const SDL_Event& event)
     case SDL_KEYDOWN: {
         const SDL_Keycode key = event.key.keysym.sym;
         const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
+        const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+        if (ctrl && key == SDLK_q)
+        {
+            // Quit from the keyboard: the same end as closing the window.
+            director->end();
+            if (application)
+                application->terminate();
+        }
+        else if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
         {
             if (!event.key.repeat)
                 toggleFullscreen();

@@ -11,7 +11,7 @@
 //  - Esc = the back key (KeyCode::BACK); F11 and Alt+Enter toggle desktop fullscreen;
 //  - minimised or hidden → Application::enterBackground(); restored or shown → enterForeground()
 //    (the touches in progress are cancelled first);
-//  - closed → Director::end() and Application::terminate().
+//  - closed, or Ctrl+Q → Director::end() and Application::terminate().
 // After each resize the director's frame size follows the output size, so the design width
 // follows the aspect ratio. It opens where it was last closed, as large, maximised or fullscreen
 // as it was, brought back onto the displays there are now (WindowState, in the key-value store of

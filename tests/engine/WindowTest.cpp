@@ -266,6 +266,15 @@ TEST_F(WindowTest, MinimiseRestoreAndCloseDriveTheLifeCycle)
     EXPECT_EQ(app.hooks, (std::vector<std::string>{"background", "foreground", "terminate"}));
 }
 
+TEST_F(WindowTest, CtrlQQuitsLikeClosingTheWindowAPlainQDoesNot)
+{
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_q));
+    EXPECT_FALSE(director->isEnding());
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL));
+    EXPECT_TRUE(director->isEnding());
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"terminate"}));
+}
+
 TEST_F(WindowTest, PresentsOnlyWhenSomethingChanged)
 {
     window->drawFrame(scene);
