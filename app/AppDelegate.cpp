@@ -11,6 +11,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
+#include "engine/widgets/FocusNavigator.h"
 #include "gameplay/SceneGameplay.h"
 #include "promotion/SDKOrv.h"
 #include "storage/UserDefaultEnc.h"
@@ -48,6 +49,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     carryOverOldSave();
 
     LayerMainMenu::setGameplaySceneFactory([]() -> engine::Scene* { return SceneGameplay::create(); });
+    // Tab, Shift+Tab and Enter reach the buttons of every screen and popup.
+    engine::FocusNavigator::getInstance().install();
     SceneMainMenu* menu = SceneMainMenu::create();
     if (menu == nullptr)
     {

@@ -298,6 +298,10 @@ void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
 {
     if (keyCode != static_cast<int>(engine::KeyCode::BACK))
         return;
+    // An Esc that puts back a block held by keys is no back key (keyboard play stops it before it
+    // gets here; this guards a listener that hears it first).
+    if (layerGameplay != nullptr && layerGameplay->isBackKeyTakenByKeys())
+        return;
     SoundManager::getInstance()->playSoundEffectBtnClick();
     if (popupPause == nullptr)
         return;
