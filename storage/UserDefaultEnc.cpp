@@ -1,5 +1,6 @@
 #include "storage/UserDefaultEnc.h"
 
+#include "engine/base/Trace.h"
 #include "engine/io/KeyValueStore.h"
 
 #include <array>
@@ -77,7 +78,9 @@ void UserDefaultEnc::storingAllStringMap()
     entries.reserve(cache_.size());
     for (const auto& [key, value] : cache_)
         entries.emplace_back(key, encrypteData(value));
-    engine::KeyValueStore::getInstance().setStrings(entries);
+    // Only a write-out that reached the store is told: a failed one left the store as it was.
+    if (engine::KeyValueStore::getInstance().setStrings(entries))
+        engine::Trace::record("writeout", {{"keys", engine::Value(static_cast<int>(entries.size()))}});
 }
 
 std::string UserDefaultEnc::encrypteData(std::string text)

@@ -34,7 +34,8 @@ class UserDefaultEnc
     static bool to_bool(std::string text);
 
     // Writes every cached entry, base64-encoded, to the engine's store in one transaction; the
-    // cache is unchanged.
+    // cache is unchanged. A write-out that succeeded is the trace's "writeout" record (keys: the
+    // number of entries written).
     void storingAllStringMap();
 
     // The value encoding: exactly base64_encode / base64_decode (no key is involved).
