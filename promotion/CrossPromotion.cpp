@@ -14,6 +14,7 @@
 #include "promotion/GameListInfo.h"
 #include "promotion/JSONFieldConstant.h"
 #include "promotion/NetworkManager.h"
+#include "promotion/ValueJSON.h"
 
 #include <rapidjson/document.h>
 
@@ -57,9 +58,8 @@ void CrossPromotion::registerButton(engine::ui::Button* button, Callback callbac
             }
             // The campaign rides beside the payload, in the envelope.
             rapidjson::Document reply;
-            reply.Parse(text.data(), text.size());
             int campaignId = 0;
-            if (!reply.HasParseError() && reply.IsObject())
+            if (parseJSONText(reply, text) && reply.IsObject())
             {
                 const auto extra = reply.FindMember(JSONFieldConstant::EXTRA_INFO);
                 if (extra != reply.MemberEnd() && extra->value.IsInt())

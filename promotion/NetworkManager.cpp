@@ -6,6 +6,7 @@
 #include "promotion/Helper4StringSDK.h"
 #include "promotion/JSONFieldConstant.h"
 #include "promotion/LocalConfigManager.h"
+#include "promotion/ValueJSON.h"
 
 #include <rapidjson/document.h>
 
@@ -205,8 +206,7 @@ void NetworkManager::onHttpRequestCompleted(engine::HttpResponse* response, cons
             getSession(response);
 
         rapidjson::Document document;
-        document.Parse(text.data(), text.size());
-        const bool isObject = !document.HasParseError() && document.IsObject();
+        const bool isObject = parseJSONText(document, text) && document.IsObject();
         rapidjson::Value payload;
         int resultCode = 0;
         if (isObject)

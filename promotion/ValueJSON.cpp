@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,41 @@ void toJSON(const engine::Value& value, rapidjson::Value& out, JSONAllocator& al
         out.SetNull();
         break;
     }
+}
+
+// Half a unit of the last place above the largest float: 2^128 - 2^103. Below it a double rounds
+// to a finite float.
+constexpr double LEAST_DOUBLE_ROUNDING_TO_INFINITY = static_cast<double>(FLT_MAX) + 0x1p103;
+
+// Whether no array or object of `text` lies deeper than `limit`, counting brackets outside strings.
+// For the longest prefix that parses this is exactly the parser's depth; past it the parser stops.
+bool nestsWithin(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return true;
 }
 
 std::string compactText(const rapidjson::Document& document)
@@ -137,9 +173,12 @@ engine::Value getValueFromJSON(const rapidjson::Value& json, JSONAllocator& allo
         return engine::Value(json.GetUint());
     if (json.IsDouble())
     {
+        // Every number that rounds to a finite float: the parser may read the writer's text of the
+        // largest float a unit of the last place above it, and the largest float must read back.
         const double number = json.GetDouble();
-        if (std::fabs(number) <= static_cast<double>(FLT_MAX))
-            return engine::Value(static_cast<float>(number));
+        constexpr double largest = static_cast<double>(FLT_MAX);
+        if (std::fabs(number) < LEAST_DOUBLE_ROUNDING_TO_INFINITY)
+            return engine::Value(static_cast<float>(std::clamp(number, -largest, largest)));
         return engine::Value();
     }
     if (json.IsNumber())
@@ -151,11 +190,24 @@ engine::Value getValueFromJSON(const rapidjson::Value& json, JSONAllocator& allo
     return engine::Value();
 }
 
+bool parseJSONText(rapidjson::Document& document, const std::string& text)
+{
+    if (!nestsWithin(text, MAX_JSON_DEPTH))
+    {
+        // An empty text gives the document a parse error without reading anything.
+        document.Parse("");
+        return false;
+    }
+    // Not kParseFullPrecisionFlag: RapidJSON 1.1's precise path has undefined behaviour on a zero
+    // with a large exponent ("0e95"); the default path is within a few units of the last place.
+    document.Parse(text.data(), text.size());
+    return !document.HasParseError();
+}
+
 engine::ValueMap getValueMapFromString(const std::string& text)
 {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject())
+    if (!parseJSONText(document, text) || !document.IsObject())
         return {};
     engine::Value root = getValueFromJSON(document, document.GetAllocator());
     return std::move(root.asValueMap());
@@ -164,8 +216,7 @@ engine::ValueMap getValueMapFromString(const std::string& text)
 engine::ValueVector getValueVectorFromString(const std::string& text)
 {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray())
+    if (!parseJSONText(document, text) || !document.IsArray())
         return {};
     engine::Value root = getValueFromJSON(document, document.GetAllocator());
     return std::move(root.asValueVector());

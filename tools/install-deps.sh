@@ -13,6 +13,7 @@ packages=(
     librsvg2-dev libcairo2-dev lame fonts-lato fonts-liberation2
     python3 desktop-file-utils dpkg-dev lintian
     xvfb xdotool
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

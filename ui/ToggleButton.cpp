@@ -110,7 +110,8 @@ void ToggleButton::onTouchCancelled(engine::Touch* touch, engine::Event*)
 {
     engine::RefPtr<ToggleButton> self(this);
     propagateTouchEvent(TouchEventType::CANCELED, touch);
-    revertToggle();
+    // The state stays: the system cancels a touch when the app pauses or the button leaves the
+    // scene, and a flip nobody clicked would leave the toggle showing what its owner never set.
     cancelUpEvent();
     // Without this the button would keep its pressed look until the next touch.
     setHighlighted(false);

@@ -1,8 +1,8 @@
 #pragma once
 // A two-state button (sound on/off...): state true shows the normal pictures, false the selected
 // ones. A completed tap flips the state before the click listener runs, so the listener reads the
-// new state; sliding off the button before lifting changes nothing; a touch cancelled by the
-// system flips the state without a click.
+// new state; sliding off the button before lifting, or a touch cancelled by the system (the app
+// paused, the button taken off the scene), changes nothing and reports CANCELED.
 //
 // Pictures per state (all with one source kind: sheet frames when the normal image is a frame of
 // the sprite-frame cache at init, else picture files):

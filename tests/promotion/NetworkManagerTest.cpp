@@ -1,5 +1,6 @@
 #include "PromotionTestSupport.h"
 
+#include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "promotion/SDKOrv.h"
@@ -217,6 +218,27 @@ TEST_F(NetworkManagerTest, EveryKindOfReplyReachesTheRightCallback)
         EXPECT_EQ(answers.size(), 1u) << c.what;
     }
     EXPECT_EQ(network()->getQueueSize(), 0u);
+}
+
+// The largest body the HTTP client hands over, one nested array: decoding it overflowed the stack.
+TEST_F(NetworkManagerTest, ABodyNestedTooDeepIsAReplyThatIsNotJSON)
+{
+    engine::HttpResponse* response = engine::HttpResponse::create(nullptr);
+    response->setSucceed(true);
+    response->setResponseCode(200);
+    const std::string body =
+        R"({"core_result_code":3,"bean":)" + std::string(engine::HttpClient::MAX_BODY_BYTES - 40, '[');
+    response->setResponseData(std::vector<char>(body.begin(), body.end()));
+    bool answered = false;
+    network()->onHttpRequestCompleted(
+        response,
+        [&](int code, rapidjson::Value& payload, const std::string&) {
+            answered = true;
+            EXPECT_EQ(code, 0) << "the result code of a reply that does not parse";
+            EXPECT_TRUE(payload.IsNull());
+        },
+        nullptr, nullptr);
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(NetworkManagerTest, TheThreeCallbackFormSeparatesTransferFailuresFromOtherStatuses)

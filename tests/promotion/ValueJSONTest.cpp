@@ -111,6 +111,39 @@ TEST(ValueJSONTest, ContainersEmptyOrBrokenAndRepeatedNames)
         EXPECT_TRUE(getValueVectorFromString(broken).empty()) << broken;
 }
 
+// The default RapidJSON parse read the writer's "3.4028234663852887e38" as a double above the
+// largest float, so the largest float came back as nothing.
+TEST(ValueJSONTest, TheLargestFloatsReadBackAsThemselves)
+{
+    for (float value : {FLT_MAX, -FLT_MAX, std::nextafter(FLT_MAX, 0.0f), FLT_MIN, 0.1f})
+        EXPECT_EQ(roundTrip(Value(value)), Value(value)) << value;
+    // Texts a little above the largest float round to it; a zero with a large exponent is a zero.
+    EXPECT_EQ(getValueVectorFromString("[3.40282356e38,-3.4028235e38,0e95,-0e095]"),
+              (ValueVector{Value(FLT_MAX), Value(-FLT_MAX), Value(0.0f), Value(0.0f)}));
+    EXPECT_TRUE(getValueVectorFromString("[3.4028236e38]").front().isNull()) << "rounds to infinity";
+}
+
+// Each level of nesting is a level of recursion in the parser and the conversion: a few hundred
+// kilobytes of "[" overflowed the stack. Past the limit a text reads as one that does not parse.
+TEST(ValueJSONTest, NestingBeyondTheLimitReadsAsNoJSON)
+{
+    const auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+    };
+    EXPECT_FALSE(getValueVectorFromString(nested(MAX_JSON_DEPTH)).empty());
+    EXPECT_TRUE(getValueVectorFromString(nested(MAX_JSON_DEPTH + 1)).empty());
+    EXPECT_TRUE(getValueVectorFromString(std::string(1000000, '[')).empty());
+    EXPECT_TRUE(getValueMapFromString("{\"a\":" + std::string(1000000, '[')).empty());
+    // Brackets inside strings are text, escaped quotes included.
+    const std::string inString = "[\"\\\"" + std::string(1000, '[') + "\"]";
+    EXPECT_EQ(getValueVectorFromString(inString).size(), 1u);
+
+    rapidjson::Document document;
+    EXPECT_FALSE(parseJSONText(document, std::string(1000000, '{')));
+    EXPECT_TRUE(document.HasParseError());
+    EXPECT_TRUE(parseJSONText(document, R"({"bean":{"member":[{"id":1}]}})"));
+}
+
 TEST(ValueJSONTest, AddValueToJSONAddsAMemberToAnObjectAndAnElementToAnArray)
 {
     rapidjson::Document document;

@@ -2,8 +2,8 @@
 
 #include "UiTestSupport.h"
 
-#include "engine/scene/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Sprite.h"
 
 #include <vector>
 
@@ -85,15 +85,36 @@ TEST_F(ToggleButtonTest, SlidingOffBeforeLiftingChangesNothing)
     EXPECT_EQ(shownNormal(button), texture(on));
 }
 
-TEST_F(ToggleButtonTest, SystemCancelFlipsWithoutAClick)
+// Every way the system ends a touch on the toggle: it reports CANCELED, but only a completed tap
+// may change the state (a sound switch must not flip because the app went to the background).
+TEST_F(ToggleButtonTest, SystemCancelKeepsTheState)
 {
-    ToggleButton* button = place();
-    director()->injectTouchBegan(Vec2(100.0f, 100.0f));
-    director()->injectTouchCancelled();
-    EXPECT_FALSE(button->isToggle());
-    EXPECT_EQ(events, std::vector<std::string>{"canceled"});
-    EXPECT_EQ(shownNormal(button), texture(off));
-    EXPECT_FALSE(button->isHighlighted());
+    struct Case
+    {
+        const char* name;
+        void (*cancel)(ToggleButton*);
+    };
+    const Case cases[] = {
+        {"cancel of the touch", [](ToggleButton*) { director()->injectTouchCancelled(); }},
+        {"app paused", [](ToggleButton*) { director()->pause(); }},
+        {"button taken off the scene", [](ToggleButton* button) { button->removeFromParentAndCleanup(false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        ToggleButton* button = place();
+        director()->injectTouchBegan(Vec2(100.0f, 100.0f));
+        c.cancel(button);
+        EXPECT_TRUE(button->isToggle());
+        EXPECT_EQ(events, std::vector<std::string>{"canceled"});
+        EXPECT_EQ(shownNormal(button), texture(on));
+        EXPECT_FALSE(button->isHighlighted());
+        director()->resume();
+        director()->injectTouchEnded(Vec2(100.0f, 100.0f));
+        EXPECT_TRUE(button->isToggle()) << "the end of a cancelled touch";
+        button->removeFromParent();
+    }
 }
 
 TEST_F(ToggleButtonTest, SetToggleWithTheCurrentStateLoadsNothing)

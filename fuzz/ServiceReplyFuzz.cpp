@@ -1,0 +1,97 @@
+// A reply of the promotion service as the HTTP client hands it over: the input is the raw reply,
+// header lines, a blank line, then the body (no blank line: all body, no header). It goes through
+// the client's envelope decoding and session cookie search, and the payload through what the
+// game does with a games list. The session kept, if any, must be fit to send back as one header
+// line.
+#include "FuzzSupport.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/network/HttpResponse.h"
+#include "promotion/GameListInfo.h"
+#include "promotion/Helper4ParseJSON.h"
+#include "promotion/JSONFieldConstant.h"
+#include "promotion/NetworkManager.h"
+#include "promotion/ValueJSON.h"
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void checkSession(const std::string& session)
+{
+    if (session.empty())
+        return;
+    FUZZ_CHECK(session.find("JSESSIONID") != std::string::npos);
+    for (char c : session)
+        FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    engine::setLogLevel(engine::LogLevel::Silent);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string reply(reinterpret_cast<const char*>(data), size);
+    const size_t blank = reply.find("\r\n\r\n");
+    const size_t bodyStart = blank == std::string::npos ? 0 : blank + 4;
+    const std::string header = blank == std::string::npos ? std::string() : reply.substr(0, bodyStart);
+
+    engine::HttpResponse* response = engine::HttpResponse::create(nullptr);
+    response->setSucceed(true);
+    response->setResponseCode(200);
+    response->setResponseHeader(std::vector<char>(header.begin(), header.end()));
+    response->setResponseData(std::vector<char>(reply.begin() + static_cast<std::ptrdiff_t>(bodyStart), reply.end()));
+
+    SDKOrv::NetworkManager::resetForTests();
+    SDKOrv::NetworkManager* client = SDKOrv::NetworkManager::getInstance();
+    bool answered = false;
+    client->onHttpRequestCompleted(
+        response,
+        [&](int, rapidjson::Value& payload, const std::string& text) {
+            answered = true;
+            // What the promotion button does with a games list: the campaign from the envelope,
+            // the games from the payload.
+            rapidjson::Document envelope;
+            if (SDKOrv::parseJSONText(envelope, text) && envelope.IsObject())
+            {
+                const auto extra = envelope.FindMember(SDKOrv::JSONFieldConstant::EXTRA_INFO);
+                if (extra != envelope.MemberEnd() && extra->value.IsInt())
+                    (void)extra->value.GetInt();
+            }
+            SDKOrv::GameListInfo list;
+            list.updateInfoByValue(payload);
+            for (const SDKOrv::GameInfo& game : list.games)
+                (void)game.iconFilePath.size();
+            (void)SDKOrv::Helper4ParseJSON::getListSize(payload);
+            (void)SDKOrv::Helper4ParseJSON::getBeanType(payload);
+            (void)SDKOrv::Helper4ParseJSON::getMember(payload);
+            (void)SDKOrv::Helper4ParseJSON::getBeanData(payload);
+            SDKOrv::JSONAllocator allocator;
+            (void)SDKOrv::getValueFromJSON(payload, allocator);
+        },
+        [](const std::string&) { FUZZ_CHECK(!"a 200 reply reported as a failed transfer"); },
+        [](const std::string&) { FUZZ_CHECK(!"a 200 reply reported as another status"); });
+    FUZZ_CHECK(answered);
+    checkSession(client->getSessionText());
+
+    // The cookie search alone, as a later reply would meet it with no session yet.
+    SDKOrv::NetworkManager::resetForTests();
+    client = SDKOrv::NetworkManager::getInstance();
+    client->getSession(response);
+    checkSession(client->getSessionText());
+
+    engine::AutoreleasePool::getInstance().clear();
+    return 0;
+}
