@@ -29,9 +29,19 @@ std::string blockKey(int id)
     return key;
 }
 
+// The board, the tray and the score (stored by the scene's score callback, which runs before the
+// layer's saving steps) have just changed: they reach the disk off the frame's critical path, so
+// that a crash or a power cut loses at most the move being written.
+void writeOutCompletedMove()
+{
+    UserDefaultEnc::getInstance()->storingAllStringMapInBackground();
+}
+
 void dispatchGameOver()
 {
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GAME_OVER);
+    // The scene's game-over handling has raised the best score by now.
+    writeOutCompletedMove();
 }
 
 } // namespace
@@ -212,6 +222,7 @@ void LayerGameplay::push3BlockToTable(std::vector<TableMatrix*> matrices)
 
     saveBoardAndBlocksToUserDefaultClassicMode(table);
     checkOutOfMoveGameAndStoreToLocal();
+    writeOutCompletedMove();
     table->setEnableTouchEventBlocks(anyPlaceable);
 }
 
@@ -277,6 +288,7 @@ void LayerGameplay::onPlaceBlockInBoard(TableCom* table)
     }
     checkOutOfMoveGameAndStoreToLocal();
     saveBoardAndBlocksToUserDefaultClassicMode(table);
+    writeOutCompletedMove();
 }
 
 void LayerGameplay::onPutedAllBlocksInTable(bool /*boardIsEmpty*/)

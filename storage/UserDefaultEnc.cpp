@@ -71,13 +71,23 @@ bool UserDefaultEnc::to_bool(std::string text)
     return text != "0";
 }
 
-void UserDefaultEnc::storingAllStringMap()
+std::vector<std::pair<std::string, std::string>> UserDefaultEnc::encodedSnapshot() const
 {
     std::vector<std::pair<std::string, std::string>> entries;
     entries.reserve(cache_.size());
     for (const auto& [key, value] : cache_)
         entries.emplace_back(key, encrypteData(value));
-    engine::KeyValueStore::getInstance().setStrings(entries);
+    return entries;
+}
+
+void UserDefaultEnc::storingAllStringMap()
+{
+    engine::KeyValueStore::getInstance().setStrings(encodedSnapshot());
+}
+
+void UserDefaultEnc::storingAllStringMapInBackground()
+{
+    engine::KeyValueStore::getInstance().setStringsInBackground(encodedSnapshot());
 }
 
 std::string UserDefaultEnc::encrypteData(std::string text)
