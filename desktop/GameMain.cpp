@@ -7,7 +7,9 @@
 #include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
 #include "desktop/PlayTest.h"
+#include "desktop/QuitSignals.h"
 #include "desktop/ScriptRunner.h"
+#include "desktop/TestHooks.h"
 
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -98,6 +100,12 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     // The virtual clock: one frame interval per frame, no waiting.
     while (!director->isEnding())
     {
+        // A quit signal ends the run between frames, as a closed window would.
+        if (desktop::QuitSignals::isRequested())
+        {
+            director->end();
+            break;
+        }
         // Input comes between frames, as a window's events do; the script goes on in the background.
         if (runner)
             runner->beforeFrame();
@@ -127,7 +135,7 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     return 0;
 }
 
-int runWindowed(const desktop::Options& options, engine::Application& app)
+int runWindowed(const desktop::Options& options, engine::Application& app, desktop::QuitSignals& quitSignals)
 {
     engine::Director* director = engine::Director::getInstance();
     std::unique_ptr<engine::Window> window = engine::Window::create(VIEW_NAME);
@@ -149,7 +157,10 @@ int runWindowed(const desktop::Options& options, engine::Application& app)
         director->reset();
         return 1;
     }
+    // A quit signal reaches the window as its close, also while it waits in the background.
+    quitSignals.startForwardingToWindow();
     window->run();
+    quitSignals.stopForwardingToWindow();
     if (!options.frames && !options.screenshot.empty())
         shotOk = window->getRenderer().saveScreenshot(options.screenshot);
     app.terminate();
@@ -203,6 +214,8 @@ int runGame(int argc, char** argv)
         }
     }
 
+    // From here on SIGTERM, SIGINT and SIGHUP end the game as closing its window does.
+    desktop::QuitSignals quitSignals;
     engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     if (options.seed)
         engine::random::setSeed(*options.seed);
@@ -250,6 +263,7 @@ int runGame(int argc, char** argv)
 
     engine::Director* director = engine::Director::getInstance();
     director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
+    desktop::installTestHooks();
     std::unique_ptr<engine::Application> app;
     if (options.gallery)
         app = std::make_unique<desktop::GalleryApplication>();
@@ -257,8 +271,8 @@ int runGame(int argc, char** argv)
         app = std::make_unique<desktop::PlayTestApplication>();
     else
         app = std::make_unique<DemoApplication>();
-    const int status =
-        options.headless ? runHeadless(options, *app, script ? &*script : nullptr) : runWindowed(options, *app);
+    const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr)
+                                        : runWindowed(options, *app, quitSignals);
     SDL_Quit();
     return status;
 }

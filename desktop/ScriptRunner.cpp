@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/events/Event.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -198,9 +199,12 @@ ScriptRunner::Hooks makeGameHooks(engine::Application& app, engine::Renderer* re
     // The application's life cycle, as a window that is hidden and shown again drives it.
     hooks.background = [&app] { app.enterBackground(); };
     hooks.foreground = [&app] { app.enterForeground(); };
-    // Settled once the main-thread queue is empty. Network transfers in flight are to be asked
-    // here as well, once the game makes any.
-    hooks.settled = [director] { return director->getScheduler()->getPendingMainThreadCount() == 0; };
+    // Settled once the main-thread queue is empty and no write-out is on its way to settings.db.
+    // Network transfers in flight are to be asked here as well, once the game makes any.
+    hooks.settled = [director] {
+        return director->getScheduler()->getPendingMainThreadCount() == 0 &&
+               !engine::KeyValueStore::getInstance().hasBackgroundWrites();
+    };
     if (renderer != nullptr)
         hooks.screenshot = [renderer](const std::string& file, std::function<void(bool)> done) {
             renderer->requestScreenshot(file, [done = std::move(done)](bool ok, const std::string&) { done(ok); });
