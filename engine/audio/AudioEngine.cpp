@@ -1,9 +1,9 @@
 #include "engine/audio/AudioEngine.h"
 
 #include "engine/audio/AudioEngine_local.h"
-#include "engine/runtime/Director.h"
-#include "engine/io/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
 
 #include <SDL.h>
@@ -191,7 +191,9 @@ const AudioCore::CachedFile* AudioCore::loadFile(const std::string& filePath)
     const std::string fullPath = audio_detail::resolvePath(filePath);
     if (fullPath.empty())
     {
-        ENGINE_LOG_WARN(TAG, "sound file \"%s\" not found", filePath.c_str());
+        // Asked for at every play: the player's log names it once.
+        logMessage(isFirstReport("sound " + filePath) ? LogLevel::Warning : LogLevel::Debug, TAG,
+                   "sound file \"%s\" not found", filePath.c_str());
         return nullptr;
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(fullPath.c_str(), "rb"), 1);
