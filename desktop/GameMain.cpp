@@ -15,6 +15,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/InstanceLock.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/host/JavaHost.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -273,6 +274,8 @@ int runGame(int argc, char** argv)
         app = std::make_unique<DemoApplication>();
     const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr)
                                         : runWindowed(options, *app, quitSignals);
+    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.
+    engine::KeyValueStore::getInstance().waitForBackgroundWrites();
     SDL_Quit();
     return status;
 }
