@@ -3,29 +3,30 @@
 
 #include "desktop/GameMain.h"
 
+#include "app/AppDelegate.h"
+#include "app/BuildSettings.h"
 #include "desktop/CommandLine.h"
-#include "desktop/DemoScene.h"
 #include "desktop/Gallery.h"
 #include "desktop/PlayTest.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/TestHooks.h"
-
-#include "engine/runtime/Application.h"
-#include "engine/runtime/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/host/JavaHost.h"
+#include "engine/host/Window.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/InstanceLock.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/host/JavaHost.h"
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
-#include "engine/host/Window.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,20 +35,8 @@
 namespace
 {
 
-const char* const VIEW_NAME = "Tilvane";
 // A headless run without --frames stops after this many (ten seconds of game time).
 constexpr uint64_t DEFAULT_HEADLESS_FRAMES = 600;
-
-// Until the game's own application object exists: starts the engine demo scene.
-class DemoApplication : public engine::Application
-{
-  public:
-    bool applicationDidFinishLaunching() override
-    {
-        engine::Director::getInstance()->runWithScene(desktop::DemoScene::create());
-        return true;
-    }
-};
 
 // Ends the run after `frames` frames; on the last one, asks for the screenshot when one is wanted.
 void limitFrames(uint64_t frames, const std::string& screenshot, engine::Renderer* renderer, bool* shotOk)
@@ -62,6 +51,16 @@ void limitFrames(uint64_t frames, const std::string& screenshot, engine::Rendere
             director->end();
         },
         nullptr, 0.0f, engine::Scheduler::FOREVER, 0.0f, "desktop.frames");
+}
+
+// The moment the first frame has been run (and drawn, when it is drawn), on the wall clock, so that
+// tools/bench-start.sh can tell the start-up time apart from the rest of a run.
+void logFirstFrame()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    ENGINE_LOG_DEBUG("APP", "first frame done at %lld.%09ld s (wall clock)", static_cast<long long>(now.tv_sec),
+                     now.tv_nsec);
 }
 
 int runHeadless(const desktop::Options& options, engine::Application& app,
@@ -113,6 +112,8 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
         if (director->isEnding())
             break;
         director->mainLoop(director->getAnimationInterval());
+        if (director->getTotalFrames() == 1)
+            logFirstFrame();
     }
     if (runner && !options.frames && !options.screenshot.empty())
         shotOk = renderer && renderer->saveScreenshot(options.screenshot);
@@ -271,7 +272,7 @@ int runGame(int argc, char** argv)
     else if (options.playTest)
         app = std::make_unique<desktop::PlayTestApplication>();
     else
-        app = std::make_unique<DemoApplication>();
+        app = std::make_unique<AppDelegate>();
     const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr)
                                         : runWindowed(options, *app, quitSignals);
     // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.

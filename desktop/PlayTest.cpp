@@ -5,6 +5,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
+#include "engine/widgets/FocusNavigator.h"
 #include "gameplay/ScenePlayTest.h"
 #include "storage/UserDefaultEnc.h"
 
@@ -31,6 +32,8 @@ bool PlayTestApplication::applicationDidFinishLaunching()
     {
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
     }
+    // Tab and Enter reach the scene's buttons.
+    engine::FocusNavigator::getInstance().install();
     ScenePlayTest* scene = ScenePlayTest::create();
     if (scene == nullptr)
     {

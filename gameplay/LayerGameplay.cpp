@@ -15,6 +15,7 @@
 #include "engine/scene/Node.h"
 #include "gameplay/BoardAccess.h"
 #include "gameplay/BoardCom.h"
+#include "gameplay/KeyboardPlayCom.h"
 #include "gameplay/TableCom.h"
 #include "storage/UserDefaultEnc.h"
 
@@ -141,7 +142,12 @@ bool LayerGameplay::init()
         return false;
     }
     table->setIsShowNewEffect(UserDefaultEnc::getInstance()->getBoolForKey(KEY_IS_SHOW_NEW_EFF, false));
-    return addComponent(table);
+    if (!addComponent(table))
+    {
+        return false;
+    }
+    KeyboardPlayCom* keys = KeyboardPlayCom::create();
+    return keys != nullptr && addComponent(keys);
 }
 
 void LayerGameplay::onEnter()
@@ -163,6 +169,17 @@ void LayerGameplay::onEnter()
 TableCom* LayerGameplay::getTable() const
 {
     return getComponent<TableCom>(TableCom::COMPONENT_NAME);
+}
+
+KeyboardPlayCom* LayerGameplay::getKeyboardPlay() const
+{
+    return getComponent<KeyboardPlayCom>(KeyboardPlayCom::COMPONENT_NAME);
+}
+
+bool LayerGameplay::isBackKeyTakenByKeys() const
+{
+    const KeyboardPlayCom* keys = getKeyboardPlay();
+    return keys != nullptr && keys->isUsingBackKey();
 }
 
 LayerGameplay::OnIncreaseScore LayerGameplay::getOnIncreaseScore() const

@@ -9,7 +9,10 @@
 //   - reloadClassicGame(true) on each entry of the scene, reloadClassicGame(false) for a replay;
 //   - the custom event "EventGameOver" when no tray block fits any more (after the grey-out when
 //     "is_show_new_eff" is set);
-//   - onChangeTheme(theme) after a theme change; cancelTouchDraggingBlock() when play must stop.
+//   - onChangeTheme(theme) after a theme change; cancelTouchDraggingBlock() when play must stop (a
+//     block held by keys goes back as well);
+//   - keyboard play (KeyboardPlayCom, a component of the layer): the scene's back-key handler does
+//     nothing while isBackKeyTakenByKeys() (Esc then puts a block held by keys back instead of pausing).
 //
 // Saved game (settings store, cell-matrix text form): "key_board_game", "key_board_block_0..2" (empty
 // text for a placed block), "key_finish_classic_game", and "key_current_score" set to "0" by a new game.
@@ -26,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+class KeyboardPlayCom;
 class TableCom;
 
 class LayerGameplay : public engine::Layer
@@ -75,6 +79,11 @@ class LayerGameplay : public engine::Layer
 
     // The play table (a component of this layer), or null.
     TableCom* getTable() const;
+    // Keyboard play on the table (a component of this layer), or null.
+    KeyboardPlayCom* getKeyboardPlay() const;
+    // Whether the back key belongs to keyboard play now (KeyboardPlayCom::isUsingBackKey): the scene's
+    // back-key handler then leaves it alone.
+    bool isBackKeyTakenByKeys() const;
     GameMode getCurrentGameMode() const
     {
         return currentGameMode;

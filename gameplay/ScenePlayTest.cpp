@@ -108,8 +108,9 @@ bool ScenePlayTest::init()
     }
 
     auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [](int key, engine::Event*) {
-        if (key == engine::KeyCode::BACK)
+    keys->onKeyReleased = [this](int key, engine::Event*) {
+        // An Esc that put back a block held by keys does not end the run.
+        if (key == engine::KeyCode::BACK && !layerGameplay->isBackKeyTakenByKeys())
         {
             engine::Director::getInstance()->end();
         }

@@ -4,7 +4,7 @@
 // in the theme's colour, the gameplay layer, the points of this session, and three text buttons along the
 // top (a new game, the other theme, the drop preview on or off). The saved classic game is resumed on
 // entry; "EventGameOver" shows "NO SPACE LEFT" and starts a new game 2.3 s later. The back key ends the
-// run. Main thread only.
+// run, unless keyboard play takes it (it puts back a block held by keys). Main thread only.
 
 #include "app/ThemeType.h"
 #include "engine/base/Ref.h"

@@ -9,6 +9,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/FocusNavigator.h"
 #include "popups/PopupManager.h"
 #include "ui/Util.h"
 
@@ -73,6 +74,8 @@ bool BasePopup::init()
     visibleSize = director->getVisibleSize();
     visibleOrigin = director->getVisibleOrigin();
     setVisible(false);
+    // While it is shown, Tab moves only between its buttons, and keyboard play under it waits.
+    engine::FocusNavigator::setModal(this, true);
     return true;
 }
 

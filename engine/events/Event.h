@@ -80,14 +80,30 @@ class EventTouch : public Event
     Touch* touch_;
 };
 
-// Key codes of the keyboard listener (plain ints, so platform codes pass through unchanged).
+// Key codes of the keyboard listener (plain ints, so platform codes pass through unchanged). The
+// desktop window makes each of them from its key (engine/host/Window.h), nothing else.
 struct KeyCode
 {
     static constexpr int NONE = 0;
     // The back key: Android's back button, Esc on the desktop.
     static constexpr int BACK = 6;
+    // Tab, and Shift+Tab as a key of its own (focus forwards / backwards).
+    static constexpr int TAB = 8;
+    static constexpr int BACK_TAB = 9;
+    // Return and the keypad's Enter (Alt+Enter is the window's, not a key).
     static constexpr int ENTER = 35;
     static constexpr int SPACE = 59;
+    static constexpr int LEFT_ARROW = 120;
+    static constexpr int RIGHT_ARROW = 121;
+    static constexpr int UP_ARROW = 122;
+    static constexpr int DOWN_ARROW = 123;
+    // The digits 0 to 9 of the top row and of the keypad: DIGIT_0 + n.
+    static constexpr int DIGIT_0 = 100;
+    static constexpr int DIGIT_9 = 109;
+    static constexpr int digit(int n)
+    {
+        return DIGIT_0 + n;
+    }
 };
 
 class EventKeyboard : public Event

@@ -38,7 +38,8 @@ std::unique_ptr<Window> Window::create(const std::string& title)
     int height = std::max(320, static_cast<int>(std::lround(usable.h * 0.85)));
     int width = std::max(180, height * 9 / 16);
     WindowState state;
-    state.restore({{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
+    state.restore(
+        {{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
     SDL_Window* window = state.openWindow(title.c_str(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window)
     {
@@ -135,23 +136,9 @@ void Window::handleEvent(const SDL_Event& event)
     case SDL_FINGERUP:
         handleFinger(event);
         break;
-    case SDL_KEYDOWN: {
-        const SDL_Keycode key = event.key.keysym.sym;
-        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
-        {
-            if (!event.key.repeat)
-                toggleFullscreen();
-        }
-        else if (key == SDLK_ESCAPE && !event.key.repeat)
-        {
-            director->injectKeyPressed(KeyCode::BACK);
-        }
-        break;
-    }
+    case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_ESCAPE)
-            director->injectKeyReleased(KeyCode::BACK);
+        handleKey(event);
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event)
@@ -167,8 +154,13 @@ void Window::handleEvent(const SDL_Event& event)
         case SDL_WINDOWEVENT_EXPOSED:
             needsRedraw_ = true;
             break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The releases of keys held now go to whichever window has the focus.
+            releaseAllKeys();
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
+            releaseAllKeys();
             cancelAllPointers();
             if (application)
                 application->enterBackground();
@@ -193,6 +185,103 @@ void Window::handleEvent(const SDL_Event& event)
     default:
         break;
     }
+}
+
+void Window::handleKey(const SDL_Event& event)
+{
+    Director* director = Director::getInstance();
+    const SDL_Keysym& keysym = event.key.keysym;
+    const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
+                                   [&keysym](const KeyDown& key) { return key.scancode == keysym.scancode; });
+    if (event.type == SDL_KEYUP)
+    {
+        // The key its press was: Shift let go before Tab still releases the BACK_TAB it pressed.
+        if (down == keysDown_.end())
+            return;
+        const int keyCode = down->keyCode;
+        keysDown_.erase(down);
+        director->injectKeyReleased(keyCode);
+        return;
+    }
+    const bool alt = (keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+    if (ctrl && keysym.sym == SDLK_q)
+    {
+        // Quit from the keyboard: the same end as closing the window.
+        Director::getInstance()->end();
+        if (Application* application = Application::getInstance())
+            application->terminate();
+        return;
+    }
+    if (keysym.sym == SDLK_F11 || (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)))
+    {
+        if (!event.key.repeat)
+            toggleFullscreen();
+        return;
+    }
+    bool repeats = false;
+    const int keyCode = engineKeyOf(keysym.sym, keysym.scancode, keysym.mod, repeats);
+    if (keyCode == KeyCode::NONE || (event.key.repeat && !repeats))
+        return;
+    if (down == keysDown_.end())
+        keysDown_.push_back(KeyDown{keysym.scancode, keyCode});
+    director->injectKeyPressed(keyCode);
+}
+
+int Window::engineKeyOf(int sym, int scancode, int modifiers, bool& repeats)
+{
+    repeats = false;
+    if (sym == SDLK_ESCAPE)
+        return KeyCode::BACK;
+    // With Alt, Ctrl or the system key held a key is a shortcut of the desktop's (Alt+Tab), not the game's.
+    if ((modifiers & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0)
+        return KeyCode::NONE;
+    switch (sym)
+    {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::ENTER;
+    case SDLK_SPACE:
+        return KeyCode::SPACE;
+    case SDLK_TAB:
+        repeats = true;
+        return (modifiers & KMOD_SHIFT) != 0 ? KeyCode::BACK_TAB : KeyCode::TAB;
+    case SDLK_LEFT:
+        repeats = true;
+        return KeyCode::LEFT_ARROW;
+    case SDLK_RIGHT:
+        repeats = true;
+        return KeyCode::RIGHT_ARROW;
+    case SDLK_UP:
+        repeats = true;
+        return KeyCode::UP_ARROW;
+    case SDLK_DOWN:
+        repeats = true;
+        return KeyCode::DOWN_ARROW;
+    case SDLK_KP_0:
+        return KeyCode::digit(0);
+    default:
+        break;
+    }
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return KeyCode::digit(sym - SDLK_KP_1 + 1);
+    // The top row by its place, whatever the layout prints on it (some need Shift for digits).
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return KeyCode::digit(scancode - SDL_SCANCODE_1 + 1);
+    if (scancode == SDL_SCANCODE_0)
+        return KeyCode::digit(0);
+    if (sym >= SDLK_0 && sym <= SDLK_9)
+        return KeyCode::digit(sym - SDLK_0);
+    return KeyCode::NONE;
+}
+
+void Window::releaseAllKeys()
+{
+    Director* director = Director::getInstance();
+    const std::vector<KeyDown> down = std::move(keysDown_);
+    keysDown_.clear();
+    for (const KeyDown& key : down)
+        director->injectKeyReleased(key.keyCode);
 }
 
 Window::Pointer* Window::findPointer(bool mouse, int64_t device, int64_t id)

@@ -8,10 +8,15 @@
 //    finger is always finger 0) and keeps it until it is lifted. The mouse events SDL makes up
 //    from a finger, and the finger events it makes up from the mouse, are dropped, so nothing is
 //    delivered twice;
-//  - Esc = the back key (KeyCode::BACK); F11 and Alt+Enter toggle desktop fullscreen;
+//  - Esc = the back key (KeyCode::BACK); F11 and Alt+Enter toggle desktop fullscreen; Return and
+//    the keypad's Enter = ENTER, Space = SPACE, Tab = TAB and Shift+Tab = BACK_TAB, the arrows, and
+//    the digits of the top row (by place, whatever the layout) and of the keypad = DIGIT_0 + n.
+//    With Alt, Ctrl or the system key held only Esc is the game's. Held down, only the arrows and
+//    Tab repeat. Each release is the key its press was; keys held when the window loses the focus
+//    are released then;
 //  - minimised or hidden → Application::enterBackground(); restored or shown → enterForeground()
 //    (the touches in progress are cancelled first);
-//  - closed → Director::end() and Application::terminate().
+//  - closed, or Ctrl+Q → Director::end() and Application::terminate().
 // After each resize the director's frame size follows the output size, so the design width
 // follows the aspect ratio. It opens where it was last closed, as large, maximised or fullscreen
 // as it was, brought back onto the displays there are now (WindowState, in the key-value store of
@@ -76,6 +81,10 @@ class Window : public FrameDrawer
     {
         return presentedFrames_;
     }
+    // The engine key (KeyCode) of an SDL key (keycode, scancode) pressed with `modifiers` held, or
+    // KeyCode::NONE for a key the game does not use; `repeats`: whether its held-down repeats go on.
+    static int engineKeyOf(int sym, int scancode, int modifiers, bool& repeats);
+
     // The next frame is drawn even if nothing changed (after resize or expose).
     void setNeedsRedraw()
     {
@@ -101,11 +110,22 @@ class Window : public FrameDrawer
     // Registers a pointer going down and returns its finger number.
     int pressPointer(bool mouse, int64_t device, int64_t id);
     void cancelAllPointers();
+    // A key down or up: the window's own keys, else the engine key (see engineKeyOf).
+    void handleKey(const SDL_Event& event);
+    void releaseAllKeys();
+
+    // A key whose press went to the director, and the engine key it was.
+    struct KeyDown
+    {
+        int scancode;
+        int keyCode;
+    };
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     bool ownsVideo_ = false;
     std::vector<Pointer> pointers_;
+    std::vector<KeyDown> keysDown_;
     bool needsRedraw_ = true;
     uint64_t lastDrawnChange_ = 0;
     uint64_t presentedFrames_ = 0;

@@ -8,6 +8,7 @@
 
 #include "app/SoundManager.h"
 #include "app/ThemeManager.h"
+#include "app/UserDataOld.h"
 #include "core/ResolutionManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -99,6 +100,7 @@ class ScreenTest : public ::testing::Test
         UserDefaultEnc::resetForTests();
         ThemeManager::resetForTests();
         SoundManager::resetForTests();
+        UserDataOld::resetForTests();
     }
 
     static void resetPromotionClient()

@@ -4,12 +4,12 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/KeyValueStore.h"
 #include "engine/widgets/Button.h"
 
 #include <SDL.h>
@@ -242,6 +242,101 @@ TEST_F(WindowTest, EscIsTheBackKey)
     EXPECT_EQ(keys, (std::vector<int>{KeyCode::BACK}));
 }
 
+TEST_F(WindowTest, KeysOfKeyboardPlayAndFocusBecomeEngineKeys)
+{
+    std::vector<std::string> heard;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](int code, Event*) { heard.push_back("down " + std::to_string(code)); };
+    listener->onKeyReleased = [&](int code, Event*) { heard.push_back("up " + std::to_string(code)); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    // A key as SDL reports it: its keycode, the scancode of its place, the modifiers held.
+    auto press = [this](SDL_Keycode code, Uint16 mod = KMOD_NONE, bool repeat = false,
+                        SDL_Scancode place = SDL_SCANCODE_UNKNOWN) {
+        SDL_Event e = key(SDL_KEYDOWN, code, mod);
+        e.key.keysym.scancode = place != SDL_SCANCODE_UNKNOWN ? place : SDL_GetScancodeFromKey(code);
+        e.key.repeat = repeat ? 1 : 0;
+        window->handleEvent(e);
+        e.type = SDL_KEYUP;
+        if (!repeat)
+            window->handleEvent(e);
+    };
+    const struct
+    {
+        SDL_Keycode code;
+        Uint16 mod;
+        int expected; // KeyCode::NONE: nothing is heard
+    } cases[] = {
+        {SDLK_1, KMOD_NONE, KeyCode::digit(1)},      {SDLK_3, KMOD_LSHIFT, KeyCode::digit(3)},
+        {SDLK_KP_2, KMOD_NUM, KeyCode::digit(2)},    {SDLK_KP_0, KMOD_NONE, KeyCode::digit(0)},
+        {SDLK_LEFT, KMOD_NONE, KeyCode::LEFT_ARROW}, {SDLK_RIGHT, KMOD_NONE, KeyCode::RIGHT_ARROW},
+        {SDLK_UP, KMOD_NONE, KeyCode::UP_ARROW},     {SDLK_DOWN, KMOD_CAPS, KeyCode::DOWN_ARROW},
+        {SDLK_RETURN, KMOD_NONE, KeyCode::ENTER},    {SDLK_KP_ENTER, KMOD_NONE, KeyCode::ENTER},
+        {SDLK_SPACE, KMOD_NONE, KeyCode::SPACE},     {SDLK_TAB, KMOD_NONE, KeyCode::TAB},
+        {SDLK_TAB, KMOD_RSHIFT, KeyCode::BACK_TAB},  {SDLK_ESCAPE, KMOD_LCTRL, KeyCode::BACK},
+        {SDLK_RETURN, KMOD_LALT, KeyCode::NONE}, // fullscreen
+        {SDLK_TAB, KMOD_LALT, KeyCode::NONE},    // the desktop's window switch
+        {SDLK_1, KMOD_LCTRL, KeyCode::NONE},         {SDLK_a, KMOD_NONE, KeyCode::NONE},
+    };
+    for (const auto& c : cases)
+    {
+        heard.clear();
+        press(c.code, c.mod);
+        const std::vector<std::string> expected =
+            c.expected == KeyCode::NONE
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{"down " + std::to_string(c.expected), "up " + std::to_string(c.expected)};
+        EXPECT_EQ(heard, expected) << SDL_GetKeyName(c.code) << " with modifiers " << c.mod;
+    }
+    if (window->isFullscreen())
+        window->toggleFullscreen();
+
+    // The top row's digits by place: a layout that prints '&' on the 1 key still picks up slot 1.
+    heard.clear();
+    press(SDLK_AMPERSAND, KMOD_NONE, false, SDL_SCANCODE_1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"down " + std::to_string(KeyCode::digit(1)),
+                                               "up " + std::to_string(KeyCode::digit(1))}));
+
+    // Held down, arrows and Tab repeat; Enter, Space and the digits do not.
+    heard.clear();
+    press(SDLK_RIGHT, KMOD_NONE, true);
+    press(SDLK_TAB, KMOD_NONE, true);
+    press(SDLK_RETURN, KMOD_NONE, true);
+    press(SDLK_SPACE, KMOD_NONE, true);
+    press(SDLK_2, KMOD_NONE, true);
+    EXPECT_EQ(heard, (std::vector<std::string>{"down " + std::to_string(KeyCode::RIGHT_ARROW),
+                                               "down " + std::to_string(KeyCode::TAB)}));
+}
+
+TEST_F(WindowTest, AReleaseIsTheKeyItsPressWasAndHeldKeysGoUpWhenTheFocusGoes)
+{
+    std::vector<std::string> heard;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](int code, Event*) { heard.push_back("down " + std::to_string(code)); };
+    listener->onKeyReleased = [&](int code, Event*) { heard.push_back("up " + std::to_string(code)); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    auto event = [](Uint32 type, SDL_Keycode code, Uint16 mod) {
+        SDL_Event e = key(type, code, mod);
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+        return e;
+    };
+    // Shift+Tab down, Shift let go, Tab up: the release is BACK_TAB's.
+    window->handleEvent(event(SDL_KEYDOWN, SDLK_TAB, KMOD_LSHIFT));
+    window->handleEvent(event(SDL_KEYUP, SDLK_TAB, KMOD_NONE));
+    // A release whose press the game never heard (Alt+Enter) is not passed on.
+    window->handleEvent(event(SDL_KEYUP, SDLK_RETURN, KMOD_NONE));
+    EXPECT_EQ(heard, (std::vector<std::string>{"down " + std::to_string(KeyCode::BACK_TAB),
+                                               "up " + std::to_string(KeyCode::BACK_TAB)}));
+
+    heard.clear();
+    window->handleEvent(event(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE));
+    window->handleEvent(event(SDL_KEYDOWN, SDLK_UP, KMOD_NONE));
+    window->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    window->handleEvent(event(SDL_KEYUP, SDLK_UP, KMOD_NONE));
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "down " + std::to_string(KeyCode::BACK), "down " + std::to_string(KeyCode::UP_ARROW),
+                         "up " + std::to_string(KeyCode::BACK), "up " + std::to_string(KeyCode::UP_ARROW)}));
+}
+
 TEST_F(WindowTest, F11AndAltEnterToggleFullscreen)
 {
     ASSERT_FALSE(window->isFullscreen());
@@ -264,6 +359,15 @@ TEST_F(WindowTest, MinimiseRestoreAndCloseDriveTheLifeCycle)
     window->handleEvent(windowEvent(SDL_WINDOWEVENT_CLOSE));
     EXPECT_TRUE(director->isEnding());
     EXPECT_EQ(app.hooks, (std::vector<std::string>{"background", "foreground", "terminate"}));
+}
+
+TEST_F(WindowTest, CtrlQQuitsLikeClosingTheWindowAPlainQDoesNot)
+{
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_q));
+    EXPECT_FALSE(director->isEnding());
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_q, KMOD_LCTRL));
+    EXPECT_TRUE(director->isEnding());
+    EXPECT_EQ(app.hooks, (std::vector<std::string>{"terminate"}));
 }
 
 TEST_F(WindowTest, PresentsOnlyWhenSomethingChanged)

@@ -1,0 +1,150 @@
+// The application object: the start hook's steps and the life cycle's write-outs, with the real
+// menu scene it starts.
+
+#include "app/AppDelegate.h"
+
+#include "ScreenTestSupport.h"
+
+#include "app/BuildSettings.h"
+#include "app/LayerMainMenu.h"
+#include "app/SceneMainMenu.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/text/Label.h"
+#include "promotion/LocalConfigManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class AppDelegateTest : public screentest::ScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        // What the start hook itself must set up.
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::FileUtils::getInstance().setSearchPaths({});
+        director()->setAnimationInterval(0.5f);
+        director()->setDesignResolutionSize(100.0f, 100.0f);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        LayerMainMenu::setGameplaySceneFactory({});
+        ScreenTest::TearDown();
+    }
+    void start()
+    {
+        app = std::make_unique<AppDelegate>();
+        ASSERT_TRUE(app->start());
+        frames(1);
+    }
+    static SceneMainMenu* menu()
+    {
+        return dynamic_cast<SceneMainMenu*>(director()->getRunningScene());
+    }
+    void writeOldSave(const std::string& bytes) const
+    {
+        std::ofstream(dir / "data.sav", std::ios::binary) << bytes;
+    }
+    // The engine store's text for `key`, decoded; "(none)" when it holds nothing.
+    static std::string onDisk(const std::string& key)
+    {
+        engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
+        return store.hasKey(key) ? UserDefaultEnc::base64_decode(store.getStringForKey(key)) : "(none)";
+    }
+
+    std::unique_ptr<AppDelegate> app;
+};
+
+TEST_F(AppDelegateTest, StartConfiguresTheViewLoadsTheSheetsStartsTheMusicAndRunsTheMenu)
+{
+    start();
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_FLOAT_EQ(director()->getAnimationInterval(), 1.0f / 60.0f);
+    EXPECT_EQ(director()->getDesignResolutionSize().width, 640.0f);
+    EXPECT_EQ(director()->getDesignResolutionSize().height, 1136.0f);
+    EXPECT_EQ(engine::FileUtils::getInstance().getSearchPaths().size(), 1u);
+    EXPECT_NE(engine::FileUtils::getInstance().getSearchPaths().front().find("iphone"), std::string::npos);
+    // A frame of each sheet.
+    EXPECT_NE(engine::SpriteFrameCache::getInstance().getSpriteFrameByName("title.png"), nullptr);
+    EXPECT_NE(engine::SpriteFrameCache::getInstance().getSpriteFrameByName("btn_pause_0.png"), nullptr);
+    EXPECT_GE(SoundManager::getInstance()->getMusicAudioId(), 0);
+    EXPECT_EQ(SDKOrv::LocalConfigManager::getInstance()->getGameToken(), GAME_TOKEN);
+    // A fresh installation: the carry-over stores the old save's defaults and deletes the file it
+    // has just written.
+    EXPECT_EQ(onDisk("hs"), "0");
+    EXPECT_EQ(onDisk("storing_key_current_theme"), "1");
+    EXPECT_EQ(menu()->getLayerMainMenu()->getHighestScoreLabel()->getString(), "0");
+    EXPECT_FALSE(std::filesystem::exists(dir / "data.sav"));
+}
+
+TEST_F(AppDelegateTest, StartCarriesAnOldSaveOverBeforeTheMenuShowsIt)
+{
+    // Best score 321, effects off, dark theme.
+    writeOldSave(std::string("\x41\x01\x00\x00\x00\x01\x01\x00", 8));
+    start();
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(onDisk("hs"), "321");
+    EXPECT_EQ(menu()->getLayerMainMenu()->getHighestScoreLabel()->getString(), "321");
+    EXPECT_EQ(ThemeManager::getInstance()->getCurrentTheme(), ThemeType::Dark);
+    EXPECT_FALSE(SoundManager::getInstance()->getCanPlaySoundEffect());
+    EXPECT_FALSE(std::filesystem::exists(dir / "data.sav"));
+}
+
+TEST_F(AppDelegateTest, BackgroundStopsTheLoopWritesEverySettingAndPausesAudioForegroundReadsNothing)
+{
+    start();
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "42");
+    ASSERT_EQ(onDisk("hs"), "0");
+    const int music = SoundManager::getInstance()->getMusicAudioId();
+    ASSERT_EQ(engine::AudioEngine::getState(music), engine::AudioState::PLAYING);
+
+    app->enterBackground();
+    EXPECT_TRUE(director()->isPaused());
+    EXPECT_EQ(onDisk("hs"), "42");
+    EXPECT_EQ(engine::AudioEngine::getState(music), engine::AudioState::PAUSED);
+    const double time = director()->getGameTime();
+    frames(10);
+    EXPECT_EQ(director()->getGameTime(), time);
+
+    // The store changed behind the game's back: coming back reads nothing of it.
+    engine::KeyValueStore::getInstance().setStringForKey("hs", UserDefaultEnc::base64_encode("7"));
+    app->enterForeground();
+    EXPECT_FALSE(director()->isPaused());
+    EXPECT_EQ(engine::AudioEngine::getState(music), engine::AudioState::PLAYING);
+    EXPECT_EQ(UserDefaultEnc::getInstance()->getStringForKey("hs", ""), "42");
+    frames(1);
+    EXPECT_GT(director()->getGameTime(), time);
+
+    // Nothing changed since the last write-out: the next one writes everything again.
+    app->enterBackground();
+    EXPECT_EQ(onDisk("hs"), "42");
+    app->enterForeground();
+}
+
+TEST_F(AppDelegateTest, DestroyWritesTheSettingsOutOnce)
+{
+    start();
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "9");
+    app->terminate();
+    EXPECT_EQ(onDisk("hs"), "9");
+
+    // An object destroyed without terminate() still writes out.
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "10");
+    app.reset();
+    EXPECT_EQ(onDisk("hs"), "9") << "terminate() had run: the destructor adds nothing";
+    app = std::make_unique<AppDelegate>();
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "11");
+    app.reset();
+    EXPECT_EQ(onDisk("hs"), "11");
+}
+
+} // namespace
