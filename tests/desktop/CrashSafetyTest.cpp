@@ -48,19 +48,20 @@ std::ostream& operator<<(std::ostream& out, const SavedGame& game)
                << game.blocks[2] << "], score '" << game.score << "', theme '" << game.theme << "'}";
 }
 
-// The moves: each a tray slot dragged onto the empty part of the board; on this seed the deals
-// fit (a block that does not fit flies back, which changes nothing saved).
-const char* const MOVES = "wait 1.2\n"
+// Play from the menu, then the moves: each a tray slot dragged onto the empty part of the board;
+// on this seed the deals fit (a block that does not fit flies back, which changes nothing saved).
+const char* const TAP_PLAY = "tap 319 478\nwait 1.5\n";
+const char* const MOVES = "tap 319 478\nwait 1.5\n"
                           "drag 129.5 220 160 700 0.3\nwait 0.5\n"
                           "drag 319.5 220 319.5 484 0.3\nwait 0.5\n"
                           "drag 509.5 220 480 650 0.3\nwait 1.5\n" // the last slot: a new deal
                           "drag 129.5 220 200 380 0.3\nwait 0.5\n";
-// One more move after the first ones, at 5.9 s of game time (MOVES ends at 5.6 s, the settle
-// after it takes a few frames).
-const char* const LATER_MOVE = "wait 0.3\ndrag 319.5 220 458 340 0.3\nwait 0.5\n";
-constexpr const char* LATER_MOVE_STARTS = "5.8";
-// The play-test scene's "Theme" button, at the top of the screen.
-const char* const THEME_TAP = "tap 319.5 1066\n";
+// One more move after the first ones, dropped at about 6.6 s of game time (MOVES ends at 5.8 s,
+// the settle after it takes a few frames).
+const char* const LATER_MOVE = "wait 0.5\ndrag 319.5 220 458 340 0.3\nwait 0.5\n";
+constexpr const char* LATER_MOVE_STARTS = "6.1";
+// The pause button, then the pause popup's theme button: the theme changes in the settings cache.
+const char* const THEME_CHANGE = "tap 596 975\nwait 1\ntap 402 694\nwait 1\n";
 
 class CrashSafetyTest : public ::testing::Test
 {
@@ -88,7 +89,7 @@ class CrashSafetyTest : public ::testing::Test
     {
         const std::string scriptPath = scratch + "/run.script";
         std::ofstream(scriptPath) << script;
-        return {TILVANE_EXE, "--headless", "--play-test", "--seed", "5", "--data-dir", data, "--script", scriptPath};
+        return {TILVANE_EXE, "--headless", "--seed", "5", "--data-dir", data, "--script", scriptPath};
     }
     processtest::Result play(const std::string& data, const std::string& script,
                              const std::vector<std::string>& environment = {})
@@ -124,7 +125,7 @@ class CrashSafetyTest : public ::testing::Test
     // A start on `data` that only resumes and quits writes back what it resumed.
     SavedGame resumed(const std::string& data)
     {
-        const processtest::Result run = play(data, "wait 1.2\nquit\n");
+        const processtest::Result run = play(data, std::string(TAP_PLAY) + "quit\n");
         EXPECT_EQ(run.status, 0) << run.err;
         return saved(data);
     }
@@ -135,8 +136,9 @@ class CrashSafetyTest : public ::testing::Test
 TEST_F(CrashSafetyTest, AKillAfterTheMovesResumesTheGameOfTheLastMove)
 {
     const SavedGame expected = reference("reference", MOVES);
-    const SavedGame empty = reference("untouched", "wait 1.2\n");
+    const SavedGame empty = reference("untouched", TAP_PLAY);
     ASSERT_NE(expected.board, empty.board) << "the moves reached the board";
+    ASSERT_NE(expected.score, empty.score) << "and scored";
 
     const std::string data = dataDir("crashed");
     const processtest::Result crashed = play(data, std::string(MOVES) + "settle\ncrash\n");
@@ -169,10 +171,10 @@ TEST_F(CrashSafetyTest, SigtermMidGameEndsItLikeAClosedWindowAndTheNextStartResu
     const SavedGame expected = reference("reference", MOVES);
     const std::string data = dataDir("terminated");
     // After the moves the theme changes, which only the end's write-out stores; then a long wait.
-    const processtest::Started game = processtest::start(
-        gameArguments(data, std::string(MOVES) + "wait 0.5\n" + THEME_TAP + "wait 100000\n"), scratch);
+    const processtest::Started game =
+        processtest::start(gameArguments(data, std::string(MOVES) + THEME_CHANGE + "wait 100000\n"), scratch);
     ASSERT_GT(game.pid, 0);
-    // The moves are on the disk once their write-outs have landed; the tap follows within frames.
+    // The moves are on the disk once their write-outs have landed; the taps follow within frames.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!saved(data).sameGame(expected) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -193,23 +195,25 @@ TEST_F(CrashSafetyTest, EachQuitSignalEndsAWindowedGameThroughItsClose)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
     {
         const std::string data = dataDir("windowed-" + std::to_string(signal));
-        const processtest::Started game =
-            processtest::start({TILVANE_EXE, "--play-test", "--seed", "5", "--data-dir", data}, scratch, "",
-                               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        const processtest::Started game = processtest::start({TILVANE_EXE, "--seed", "5", "--data-dir", data}, scratch,
+                                                             "", {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
         ASSERT_GT(game.pid, 0);
-        // The first deal's write-out shows the game has started.
+        // The game takes its data folder's lock after its handlers are in place; then it opens the menu.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (saved(data).board.empty() && std::chrono::steady_clock::now() < deadline)
+        while (!fs::exists(data + "/instance.lock") && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::kill(game.pid, signal);
         const processtest::Result ended = processtest::finish(game, 30);
         EXPECT_EQ(ended.status, 0) << "signal " << signal << " ended it by " << ended.signal << ": " << ended.err;
 
-        // The window's close saves its place; the destroy hook writes the settings out.
+        // The window's close saves its place, and the destroy hook writes the settings out: at the
+        // menu, with no move made, nothing else writes the best score the menu read.
         engine::FileUtils::getInstance().setWritablePath(data);
         EXPECT_TRUE(engine::KeyValueStore::getInstance().hasKey("window.width")) << "signal " << signal;
+        EXPECT_TRUE(engine::KeyValueStore::getInstance().hasKey("hs")) << "signal " << signal;
         engine::KeyValueStore::getInstance().close();
-        EXPECT_FALSE(saved(data).board.empty()) << "signal " << signal;
+        engine::FileUtils::getInstance().setWritablePath("");
     }
 }
 
