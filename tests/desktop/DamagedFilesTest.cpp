@@ -1,5 +1,6 @@
 // Damaged files on start, through the built game: each case damages one file of the data folder
-// or of a copy of the resources, then a run starts the game, makes a move and quits. Every case
+// or of a copy of the resources, then a run starts the game at its menu, plays a move, pauses and
+// resumes, and quits. Every case
 // ends normally (exit status 0, no crash), names what is wrong at most once (no line of the log
 // repeats), and leaves the game playable on the documented defaults: the move lands and is saved
 // when the store is usable, and a store that is not is left on the disk byte for byte.
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,9 +30,25 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Slot 1 dropped on the middle of the board (it fits there on an empty board, and beside the cells the
-// cases plant).
-const char* const ONE_MOVE = "wait 1.2\ndrag 319.5 220 319.5 484 0.3\nwait 1\nquit\n";
+// Play from the menu; slot 1 dropped on the middle of the board (it fits there on an empty board, and
+// beside the cells the cases plant); the pause popup opened and closed by its resume button.
+const char* const TAP_PLAY = "tap 319 478\nwait 1.5\n";
+const char* const ONE_MOVE = "tap 319 478\nwait 1.5\n"
+                             "drag 319.5 220 319.5 484 0.3\nwait 1\n"
+                             "tap 596 975\nwait 1\ntap 402 527\nwait 1\n"
+                             "quit\n";
+// The catalogue of one promoted game (id 7) whose icon was downloaded at its last change, in the
+// catalogue file's JSON form; the reload is not due for 12 hours, and the icon's address refuses.
+std::string catalogueJson()
+{
+    const std::string now = std::to_string(static_cast<long long>(std::time(nullptr)));
+    return "{\"lastTsReload\":" + now +
+           ",\"currentCampaignId\":3,\"gamesVector\":[{\"id\":7,\"timestampOfCreated\":\"100\","
+           "\"timestampOfLastModified\":\"200\",\"gameName\":\"Other\",\"packageId\":\"org.example.other\","
+           "\"packageIosId\":\"\",\"token\":\"t\",\"defaultLinkShare\":\"\","
+           "\"iconFilePath\":\"http://127.0.0.1:9/ic.png\",\"campaignId\":3}],\"gamesClickedVector\":[],"
+           "\"gamesImageInfos\":[{\"_gameId\":7,\"_lastTimeDownloadIcon\":\"200\"}]}";
+}
 
 // The empty board's text (the game's own text form of a 19 x 10 frame).
 const char* const EMPTY_BOARD = "0,0,0,1229782938247303424,1229782938247303441,1229782938247303441,"
@@ -80,9 +98,18 @@ struct DamageCase
     const char* reported;
     // Whether the game can keep its progress (false: settings.db is not usable and stays as it was).
     bool storeUsable;
-    // More to check on the board saved after the move (may be empty).
-    std::function<void(const TableMatrix::Rows& board)> checkBoard;
+    // More to check afterwards, given the board saved after the move (may be empty).
+    std::function<void(const Folders&, const TableMatrix::Rows& board)> check;
 };
+
+std::string stored(const std::string& data, const std::string& key)
+{
+    engine::FileUtils::getInstance().setWritablePath(data);
+    const std::string value = UserDefaultEnc::base64_decode(engine::KeyValueStore::getInstance().getStringForKey(key));
+    engine::KeyValueStore::getInstance().close();
+    engine::FileUtils::getInstance().setWritablePath("");
+    return value;
+}
 
 const DamageCase CASES[] = {
     {"settings.db of garbage",
@@ -114,7 +141,7 @@ const DamageCase CASES[] = {
          plantSettings(f.data, {{"key_board_game", BOARD_OF_UNKNOWN_COLOURS}, {"key_finish_classic_game", "0"}});
      },
      "", true,
-     [](const TableMatrix::Rows& board) {
+     [](const Folders&, const TableMatrix::Rows& board) {
          // Taken cells the game keeps as they are (shown in the first colour): a later version may know them.
          EXPECT_EQ(board[5][0], 12);
          EXPECT_EQ(board[5][1], 13);
@@ -122,6 +149,54 @@ const DamageCase CASES[] = {
          EXPECT_EQ(board[5][3], 15);
          EXPECT_EQ(board[6][0], 11);
      }},
+    {"data.sav of 0 bytes", [](const Folders& f) { writeFile(f.data + "/data.sav", ""); }, "", true,
+     [](const Folders& f, const TableMatrix::Rows&) {
+         // The old save's defaults are carried over, and the file goes.
+         EXPECT_EQ(stored(f.data, "hs"), "0");
+         EXPECT_EQ(stored(f.data, "storing_key_current_theme"), "1");
+         EXPECT_FALSE(fs::exists(f.data + "/data.sav"));
+     }},
+    {"data.sav of 100 bytes",
+     [](const Folders& f) {
+         // An old save (best score 1234, sound on, dark theme) followed by bytes no old save had.
+         std::string bytes("\xd2\x04\x00\x00\x01\x01\x01\x00", 8);
+         for (int i = 8; i < 100; ++i)
+             bytes.push_back(static_cast<char>(0xA0 + i));
+         writeFile(f.data + "/data.sav", bytes);
+     },
+     "", true,
+     [](const Folders& f, const TableMatrix::Rows&) {
+         EXPECT_EQ(stored(f.data, "hs"), "1234") << "the first 8 bytes are the old save; the rest is ignored";
+         EXPECT_EQ(stored(f.data, "storing_key_current_theme"), "2");
+         EXPECT_FALSE(fs::exists(f.data + "/data.sav"));
+     }},
+    {"sdkorv_crossp.sav not base64",
+     [](const Folders& f) { writeFile(f.data + "/sdkorv_crossp.sav", "%%% not base64 at all \x01\x02 %%%"); }, "", true,
+     nullptr},
+    {"sdkorv_crossp.sav base64 of non-JSON",
+     [](const Folders& f) {
+         writeFile(f.data + "/sdkorv_crossp.sav", UserDefaultEnc::base64_encode("{\"gamesVector\": [1, 2,, oops"));
+     },
+     "", true, nullptr},
+    {"sdkorv_crossp.sav JSON with wrong member types",
+     [](const Folders& f) {
+         writeFile(f.data + "/sdkorv_crossp.sav",
+                   UserDefaultEnc::base64_encode("{\"lastTsReload\":\"soon\",\"currentCampaignId\":[],"
+                                                 "\"gamesVector\":{\"id\":\"seven\"},\"gamesClickedVector\":\"none\","
+                                                 "\"gamesImageInfos\":5}"));
+     },
+     "", true, nullptr},
+    {"data_pr.sav empty", [](const Folders& f) { writeFile(f.data + "/data_pr.sav", ""); }, "", true,
+     [](const Folders& f, const TableMatrix::Rows&) {
+         // Read as never tapped and written back in its one-byte form.
+         EXPECT_EQ(readFile(f.data + "/data_pr.sav"), std::string(1, '\0'));
+     }},
+    {"an icon file that is not a picture",
+     [](const Folders& f) {
+         writeFile(f.data + "/sdkorv_crossp.sav", UserDefaultEnc::base64_encode(catalogueJson()));
+         writeFile(f.data + "/ic_7.png", "this is no PNG, only text where an icon should be");
+     },
+     "ic_7.png", true, nullptr},
     {"a sprite sheet missing", [](const Folders& f) { fs::remove(f.resources / "iphone/1000_0.plist"); },
      "1000_0.plist", true, nullptr},
     {"a sound missing", [](const Folders& f) { fs::remove(f.resources / "sounds/tile_place2.mp3"); }, "tile_place2.mp3",
@@ -155,18 +230,13 @@ class DamagedFilesTest : public ::testing::TestWithParam<DamageCase>
     {
         const std::string scriptPath = scratch + "/run.script";
         std::ofstream(scriptPath) << script;
-        return processtest::run({scratch + "/game/tilvane", "--headless", "--play-test", "--seed", "5", "--data-dir",
-                                 folders.data, "--script", scriptPath},
+        return processtest::run({scratch + "/game/tilvane", "--headless", "--seed", "5", "--data-dir", folders.data,
+                                 "--script", scriptPath},
                                 scratch);
     }
     std::string savedValue(const std::string& key)
     {
-        engine::FileUtils::getInstance().setWritablePath(folders.data);
-        const std::string value =
-            UserDefaultEnc::base64_decode(engine::KeyValueStore::getInstance().getStringForKey(key));
-        engine::KeyValueStore::getInstance().close();
-        engine::FileUtils::getInstance().setWritablePath("");
-        return value;
+        return stored(folders.data, key);
     }
 
     std::string scratch;
@@ -209,9 +279,9 @@ TEST_P(DamagedFilesTest, TheGameStartsPlaysAndSaysWhatIsWrongOnce)
     const std::string board = savedValue("key_board_game");
     EXPECT_NE(board, "");
     EXPECT_NE(board, EMPTY_BOARD);
-    if (c.checkBoard)
-        c.checkBoard(TableMatrix::convertStringToMatrix(board));
-    const processtest::Result again = play("wait 1.2\nquit\n");
+    if (c.check)
+        c.check(folders, TableMatrix::convertStringToMatrix(board));
+    const processtest::Result again = play(std::string(TAP_PLAY) + "quit\n");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(savedValue("key_board_game"), board) << "the next start resumes the game";
 }
