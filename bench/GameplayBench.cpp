@@ -5,6 +5,7 @@
 // BM_Frame_GameplayRawSdl replays the same frame's sprites, recorded once from the scene, with plain SDL
 // calls. The game's real sprite sheets are used.
 
+#include "bench/AllocationCounter.h"
 #include "app/ThemeManager.h"
 #include "core/BlockCom.h"
 #include "core/ResolutionManager.h"
@@ -138,12 +139,14 @@ void BM_Frame_Gameplay(benchmark::State& state)
     engine::Director* director = engine::Director::getInstance();
     const uint64_t framesBefore = frame.renderer->getFrameCount();
     int step = 0;
+    const benchalloc::FrameAllocations allocations;
     for (auto _ : state)
     {
         // The finger trembles within one cell: the block follows, the preview stays as it is.
         director->injectTouchMoved(frame.finger + engine::Vec2((step++ & 1) != 0 ? 1.0f : 0.0f, 0.0f));
         director->mainLoop(director->getAnimationInterval());
     }
+    allocations.report(state);
     if (frame.renderer->getFrameCount() - framesBefore != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("the director did not draw every frame");
 }

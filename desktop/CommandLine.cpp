@@ -147,6 +147,18 @@ bool setScript(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setAutoplay(Options& o, const std::string& value, std::string& error)
+{
+    uint64_t n = 0;
+    if (!parseUnsigned(value, std::numeric_limits<uint32_t>::max(), n) || n == 0)
+    {
+        error = "--autoplay needs a whole number of games from 1 to 4294967295, not '" + value + "'";
+        return false;
+    }
+    o.autoplay = n;
+    return true;
+}
+
 const OptionRow* findRow(const std::string& name)
 {
     for (const OptionRow& row : optionTable())
@@ -176,6 +188,7 @@ const std::vector<OptionRow>& optionTable()
          setJavaClassPath},
         {"script", "FILE", "play the commands of FILE, one a line, in a headless run; then quit (or go on to --frames)",
          setScript},
+        {"autoplay", "N", "headless: the built-in player plays N classic games from the menu, then quits", setAutoplay},
     };
     return table;
 }

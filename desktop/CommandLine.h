@@ -31,6 +31,7 @@ struct Options
     int windowWidth = 0;             // output size of a headless run in pixels (0 = default)
     int windowHeight = 0;
     std::string script;              // play the commands of this file (headless; "" = none)
+    uint64_t autoplay = 0;           // the built-in player plays this many games, then quits (0 = off)
 };
 
 struct OptionRow

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BuildSettings.h"
+#include "desktop/AutoPlayer.h"
 #include "desktop/CommandLine.h"
 #include "desktop/Gallery.h"
 #include "desktop/PlayTest.h"
@@ -84,13 +85,16 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
                                static_cast<float>(engine::Renderer::HEADLESS_HEIGHT));
     }
     bool shotOk = options.screenshot.empty();
-    // A script without --frames ends the run itself, after its last line.
-    if (script == nullptr || options.frames)
+    // A script or the player without --frames ends the run itself.
+    if ((script == nullptr && options.autoplay == 0) || options.frames)
         limitFrames(options.frames.value_or(DEFAULT_HEADLESS_FRAMES), options.screenshot, renderer.get(), &shotOk);
     std::unique_ptr<desktop::ScriptRunner> runner;
     if (script != nullptr)
         runner = std::make_unique<desktop::ScriptRunner>(*script, desktop::makeGameHooks(app, renderer.get()),
                                                          !options.frames.has_value());
+    std::unique_ptr<desktop::AutoPlayer> player;
+    if (options.autoplay > 0)
+        player = std::make_unique<desktop::AutoPlayer>(options.autoplay, desktop::makeGameHooks(app, renderer.get()));
     if (!app.start())
     {
         ENGINE_LOG_ERROR("APP", "the application did not start");
@@ -109,6 +113,8 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
         // Input comes between frames, as a window's events do; the script goes on in the background.
         if (runner)
             runner->beforeFrame();
+        if (player)
+            player->beforeFrame();
         if (director->isEnding())
             break;
         director->mainLoop(director->getAnimationInterval());
@@ -119,6 +125,12 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
         shotOk = renderer && renderer->saveScreenshot(options.screenshot);
     const size_t scriptShotsFailed = runner ? runner->getFailedScreenshots().size() : 0;
     runner.reset();
+    const bool playerStuck = player && player->isStuck();
+    if (player)
+        ENGINE_LOG_INFO("AUTOPLAY", "%llu games, %llu moves",
+                        static_cast<unsigned long long>(player->getGamesFinished()),
+                        static_cast<unsigned long long>(player->getMovesMade()));
+    player.reset();
     ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time)",
                      static_cast<unsigned long long>(director->getTotalFrames()), director->getGameTime());
     app.terminate();
@@ -132,6 +144,11 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     if (scriptShotsFailed > 0)
     {
         std::fprintf(stderr, "tilvane: the script could not save %zu screenshot(s)\n", scriptShotsFailed);
+        return 1;
+    }
+    if (playerStuck)
+    {
+        std::fprintf(stderr, "tilvane: the built-in player could not go on\n");
         return 1;
     }
     return 0;
@@ -196,6 +213,12 @@ int runGame(int argc, char** argv)
     {
         std::printf("tilvane %s\n", TILVANE_VERSION);
         return 0;
+    }
+
+    if (options.autoplay > 0 && (!options.headless || !options.script.empty()))
+    {
+        std::fprintf(stderr, "tilvane: --autoplay needs --headless and no --script\n");
+        return 2;
     }
 
     // The whole script is read first: a line that does not parse stops the run before it starts.

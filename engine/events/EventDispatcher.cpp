@@ -12,6 +12,8 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <unordered_map>
 
 namespace engine
@@ -301,7 +303,22 @@ void EventDispatcher::dispatchTouchPhase(int phase, int finger, const Vec2* loca
     const RefPtr<Touch> touch = active->touch;
     if (location != nullptr)
         touch->setLocation(*location);
-    const std::vector<RefPtr<EventListener>> claimers = active->claimers;
+    // The claimers are held for the dispatch (a callback may remove any of them). A touch rarely has
+    // more than a few: they are held on the stack, so that a steady drag allocates nothing per move.
+    constexpr size_t INLINE_CLAIMERS = 4;
+    std::array<RefPtr<EventListener>, INLINE_CLAIMERS> inlineClaimers;
+    std::vector<RefPtr<EventListener>> spilledClaimers;
+    std::span<const RefPtr<EventListener>> claimers;
+    if (active->claimers.size() <= INLINE_CLAIMERS)
+    {
+        std::copy(active->claimers.begin(), active->claimers.end(), inlineClaimers.begin());
+        claimers = std::span(inlineClaimers.data(), active->claimers.size());
+    }
+    else
+    {
+        spilledClaimers = active->claimers;
+        claimers = spilledClaimers;
+    }
     if (phase != PHASE_MOVED)
     {
         // The touch is over before the callbacks run, so that one of them may begin a new one.
