@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -486,8 +487,19 @@ bool KeyValueStore::setStringsInBackground(std::vector<std::pair<std::string, st
         return true;
     if (!writer_)
     {
-        writer_ = std::make_unique<Writer>();
-        writer_->thread = std::thread([this] { runWriter(); });
+        auto writer = std::make_unique<Writer>();
+        try
+        {
+            writer_ = std::move(writer);
+            writer_->thread = std::thread([this] { runWriter(); });
+        }
+        catch (const std::system_error& error)
+        {
+            // No thread to be had (the process is out of them): the batch is written here and now.
+            writer_.reset();
+            ENGINE_LOG_WARN(TAG, "no writer thread (%s): settings are written on the main thread", error.what());
+            return writeBatches(connection_.get(), &entries, 1);
+        }
     }
     {
         std::lock_guard<std::mutex> lock(writer_->mutex);
