@@ -1,6 +1,7 @@
 #include "app/SoundManager.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Trace.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <utility>
@@ -18,6 +19,13 @@ constexpr const char* PLACE_BLOCK_FILE = "sounds/tile_place2.mp3";
 constexpr const char* TOUCHED_BLOCK_FILE = "sounds/tile_pop.mp3";
 constexpr const char* RETURN_BLOCK_FILE = "sounds/tile_wind.mp3";
 constexpr const char* CLEAR_ROWS_FILE = PLACE_BLOCK_FILE; // clearing sounds like placing
+
+// The trace's "sound" record of a sound the audio engine has started.
+void recordStarted(const std::string& file, int audioId)
+{
+    if (audioId != AudioEngine::INVALID_AUDIO_ID && engine::Trace::isOn())
+        engine::Trace::record("sound", {{"file", engine::Value(file)}, {"id", engine::Value(audioId)}});
+}
 
 } // namespace
 
@@ -75,6 +83,7 @@ int SoundManager::playBackgroundMusic()
         return AudioEngine::INVALID_AUDIO_ID;
     AudioEngine::stop(musicAudioId);
     musicAudioId = AudioEngine::play2d(MUSIC_FILE, true, 1.0f);
+    recordStarted(MUSIC_FILE, musicAudioId);
     return musicAudioId;
 }
 
@@ -88,6 +97,7 @@ int SoundManager::playSoundEffect(const std::string& path, bool loop, float volu
     if (!canPlaySoundEffect)
         return AudioEngine::INVALID_AUDIO_ID;
     const int audioId = AudioEngine::play2d(path, loop, volume);
+    recordStarted(path, audioId);
     if (audioId != AudioEngine::INVALID_AUDIO_ID)
     {
         playingSoundEffects.insert(audioId);

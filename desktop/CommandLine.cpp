@@ -1,5 +1,7 @@
 #include "desktop/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -147,6 +149,53 @@ bool setScript(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setTrace(Options& o, const std::string& value, std::string& error)
+{
+    if (value.empty())
+    {
+        error = "--trace needs a file name";
+        return false;
+    }
+    o.trace = value;
+    return true;
+}
+
+bool setDrawAll(Options& o, const std::string&, std::string&)
+{
+    o.drawAll = true;
+    return true;
+}
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+bool setServiceUrl(Options& o, const std::string& value, std::string& error)
+{
+    // The request paths are appended to it: a base with a query or a fragment would swallow them.
+    std::string url = value;
+    const size_t scheme = startsWithNoCase(url, "http://") ? 7 : startsWithNoCase(url, "https://") ? 8 : 0;
+    const bool clean = std::none_of(url.begin(), url.end(),
+                                    [](unsigned char c) { return c <= 0x20 || c == 0x7f || c == '?' || c == '#'; });
+    while (url.size() > scheme && url.back() == '/')
+        url.pop_back();
+    if (scheme == 0 || !clean || url.size() == scheme || url[scheme] == '/')
+    {
+        error = "--service-url needs an http:// or https:// address with a host, without blanks, query or "
+                "fragment, not '" +
+                value + "'";
+        return false;
+    }
+    o.serviceUrl = url;
+    return true;
+}
+
 bool setAutoplay(Options& o, const std::string& value, std::string& error)
 {
     uint64_t n = 0;
@@ -188,6 +237,10 @@ const std::vector<OptionRow>& optionTable()
          setJavaClassPath},
         {"script", "FILE", "play the commands of FILE, one a line, in a headless run; then quit (or go on to --frames)",
          setScript},
+        {"trace", "FILE", "write the game's events to FILE as JSON lines, one event a line", setTrace},
+        {"draw-all", nullptr, "a headless run draws every frame (by default only those a screenshot reads)",
+         setDrawAll},
+        {"service-url", "URL", "the promotion service base URL (http:// or https://)", setServiceUrl},
         {"autoplay", "N", "headless: the built-in player plays N classic games from the menu, then quits", setAutoplay},
     };
     return table;

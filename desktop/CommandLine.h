@@ -21,17 +21,20 @@ struct Options
     bool version = false;
     bool headless = false;
     bool verbose = false;
-    std::optional<uint64_t> frames;  // quit after this many frames
-    std::optional<uint32_t> seed;    // seed of the shared random generator
-    std::string dataDir;             // the writable path ("" = default)
-    std::string screenshot;          // save the last frame here ("" = none)
-    bool gallery = false;            // show every sprite-sheet frame with its name instead of the game
-    bool playTest = false;           // a plain scene holding the gameplay layer, to play the board by hand
-    std::string javaClassPath;       // start a Java VM with this class path ("" = no Java side)
-    int windowWidth = 0;             // output size of a headless run in pixels (0 = default)
+    std::optional<uint64_t> frames; // quit after this many frames
+    std::optional<uint32_t> seed;   // seed of the shared random generator
+    std::string dataDir;            // the writable path ("" = default)
+    std::string screenshot;         // save the last frame here ("" = none)
+    bool gallery = false;           // show every sprite-sheet frame with its name instead of the game
+    bool playTest = false;          // a plain scene holding the gameplay layer, to play the board by hand
+    std::string javaClassPath;      // start a Java VM with this class path ("" = no Java side)
+    int windowWidth = 0;            // output size of a headless run in pixels (0 = default)
     int windowHeight = 0;
-    std::string script;              // play the commands of this file (headless; "" = none)
-    uint64_t autoplay = 0;           // the built-in player plays this many games, then quits (0 = off)
+    std::string script;     // play the commands of this file (headless; "" = none)
+    std::string trace;      // write the game's events here as JSON lines ("" = none)
+    bool drawAll = false;   // a headless run draws every frame, not only those someone reads
+    std::string serviceUrl; // the promotion service base URL, http or https ("" = built in)
+    uint64_t autoplay = 0;  // the built-in player plays this many games, then quits (0 = off)
 };
 
 struct OptionRow

@@ -8,6 +8,8 @@
 #include "desktop/AutoPlayer.h"
 #include "desktop/CommandLine.h"
 #include "desktop/Gallery.h"
+#include "desktop/GameTrace.h"
+#include "desktop/HeadlessDrawer.h"
 #include "desktop/PlayTest.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/ScriptRunner.h"
@@ -23,6 +25,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
+#include "promotion/NetworkManager.h"
 
 #include <SDL.h>
 
@@ -54,6 +57,22 @@ void limitFrames(uint64_t frames, const std::string& screenshot, engine::Rendere
         nullptr, 0.0f, engine::Scheduler::FOREVER, 0.0f, "desktop.frames");
 }
 
+// The trace's first record, just before the application starts.
+void traceStart(const desktop::Options& options)
+{
+    desktop::GameTrace::recordStart(TILVANE_VERSION, options.seed);
+}
+
+// The normal end of a run, after the destroy hook: the trace's last record, and the trace closed
+// before the scenes are taken down, so that nothing of the teardown follows it.
+void traceQuit(desktop::GameTrace& trace)
+{
+    if (!trace.isOpen())
+        return;
+    desktop::GameTrace::recordQuit();
+    trace.close();
+}
+
 // The moment the first frame has been run (and drawn, when it is drawn), on the wall clock, so that
 // tools/bench-start.sh can tell the start-up time apart from the rest of a run.
 void logFirstFrame()
@@ -65,18 +84,20 @@ void logFirstFrame()
 }
 
 int runHeadless(const desktop::Options& options, engine::Application& app,
-                const std::vector<desktop::ScriptCommand>* script)
+                const std::vector<desktop::ScriptCommand>* script, desktop::GameTrace& trace)
 {
     engine::Director* director = engine::Director::getInstance();
     director->setHeadless(true);
     std::unique_ptr<engine::Renderer> renderer =
         options.windowWidth > 0 ? engine::Renderer::createHeadless(options.windowWidth, options.windowHeight)
                                 : engine::Renderer::createHeadless();
+    std::unique_ptr<desktop::HeadlessDrawer> drawer;
     if (renderer)
     {
         director->setFrameSize(static_cast<float>(renderer->getOutputWidth()),
                                static_cast<float>(renderer->getOutputHeight()));
-        director->setFrameDrawer(renderer.get());
+        drawer = std::make_unique<desktop::HeadlessDrawer>(*renderer, options.drawAll);
+        director->setFrameDrawer(drawer.get());
     }
     else
     {
@@ -95,6 +116,7 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     std::unique_ptr<desktop::AutoPlayer> player;
     if (options.autoplay > 0)
         player = std::make_unique<desktop::AutoPlayer>(options.autoplay, desktop::makeGameHooks(app, renderer.get()));
+    traceStart(options);
     if (!app.start())
     {
         ENGINE_LOG_ERROR("APP", "the application did not start");
@@ -122,7 +144,11 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
             logFirstFrame();
     }
     if (runner && !options.frames && !options.screenshot.empty())
+    {
+        if (drawer)
+            drawer->drawIfSkipped();
         shotOk = renderer && renderer->saveScreenshot(options.screenshot);
+    }
     const size_t scriptShotsFailed = runner ? runner->getFailedScreenshots().size() : 0;
     runner.reset();
     const bool playerStuck = player && player->isStuck();
@@ -131,10 +157,13 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
                         static_cast<unsigned long long>(player->getGamesFinished()),
                         static_cast<unsigned long long>(player->getMovesMade()));
     player.reset();
-    ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time)",
-                     static_cast<unsigned long long>(director->getTotalFrames()), director->getGameTime());
+    ENGINE_LOG_DEBUG("APP", "headless run ended after %llu frames (%.3f s of game time); %llu drawn",
+                     static_cast<unsigned long long>(director->getTotalFrames()), director->getGameTime(),
+                     static_cast<unsigned long long>(drawer ? drawer->getFramesDrawn() : 0));
     app.terminate();
+    traceQuit(trace);
     director->reset(); // scenes go before the renderer they draw with
+    drawer.reset();
     renderer.reset();
     if (!shotOk)
     {
@@ -154,7 +183,8 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     return 0;
 }
 
-int runWindowed(const desktop::Options& options, engine::Application& app, desktop::QuitSignals& quitSignals)
+int runWindowed(const desktop::Options& options, engine::Application& app, desktop::GameTrace& trace,
+                desktop::QuitSignals& quitSignals)
 {
     engine::Director* director = engine::Director::getInstance();
     std::unique_ptr<engine::Window> window = engine::Window::create(VIEW_NAME);
@@ -170,6 +200,7 @@ int runWindowed(const desktop::Options& options, engine::Application& app, deskt
         limitFrames(*options.frames, options.screenshot, &window->getRenderer(), &shotOk);
     else if (!options.screenshot.empty())
         window->getRenderer().setRetainLastFrame(true); // a presented GPU frame cannot be read back
+    traceStart(options);
     if (!app.start())
     {
         ENGINE_LOG_ERROR("APP", "the application did not start");
@@ -183,6 +214,7 @@ int runWindowed(const desktop::Options& options, engine::Application& app, deskt
     if (!options.frames && !options.screenshot.empty())
         shotOk = window->getRenderer().saveScreenshot(options.screenshot);
     app.terminate();
+    traceQuit(trace);
     director->reset();
     window.reset();
     if (!shotOk)
@@ -286,6 +318,15 @@ int runGame(int argc, char** argv)
                                                      {"-Xmx64m", "-XX:+UseSerialGC", "-XX:-UsePerfData"});
     ENGINE_LOG_DEBUG("APP", "resources from %s", files.getResourceRoot().c_str());
 
+    if (!options.serviceUrl.empty())
+        SDKOrv::NetworkManager::getInstance()->setServiceBaseUrl(options.serviceUrl);
+    desktop::GameTrace trace;
+    if (!options.trace.empty() && !trace.open(options.trace))
+    {
+        std::fprintf(stderr, "tilvane: --trace: cannot write the file '%s'\n", options.trace.c_str());
+        return 2;
+    }
+
     engine::Director* director = engine::Director::getInstance();
     director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
     desktop::installTestHooks();
@@ -296,8 +337,9 @@ int runGame(int argc, char** argv)
         app = std::make_unique<desktop::PlayTestApplication>();
     else
         app = std::make_unique<AppDelegate>();
-    const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr)
-                                        : runWindowed(options, *app, quitSignals);
+    const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr, trace)
+                                        : runWindowed(options, *app, trace, quitSignals);
+    trace.close();
     // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.
     engine::KeyValueStore::getInstance().waitForBackgroundWrites();
     SDL_Quit();

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/network/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <thread>
 
 namespace desktop
 {
@@ -105,7 +107,11 @@ bool ScriptRunner::step(const ScriptCommand& command)
         if (stage == 0)
             deadline_ = hooks_.now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                            std::chrono::duration<double>(command.seconds));
-        return !hooks_.settled || hooks_.settled() || hooks_.now() >= deadline_;
+        if (!hooks_.settled || hooks_.settled() || hooks_.now() >= deadline_)
+            return true;
+        if (hooks_.idle)
+            hooks_.idle();
+        return false;
     case Kind::Tap:
         if (stage == 0)
         {
@@ -199,16 +205,24 @@ ScriptRunner::Hooks makeGameHooks(engine::Application& app, engine::Renderer* re
     // The application's life cycle, as a window that is hidden and shown again drives it.
     hooks.background = [&app] { app.enterBackground(); };
     hooks.foreground = [&app] { app.enterForeground(); };
-    // Settled once the main-thread queue is empty and no write-out is on its way to settings.db.
-    // Network transfers in flight are to be asked here as well, once the game makes any.
-    hooks.settled = [director] {
-        return director->getScheduler()->getPendingMainThreadCount() == 0 &&
+    // Settled once no HTTP request waits for its reply (the transfer, or its reply queued for the
+    // main thread), the main-thread queue is empty, no picture waits for a frame to be saved (a
+    // downloaded icon is written after the next frame) and no settings write-out is on its way to
+    // settings.db: a quit or a crash right after a settle loses none of what the network brought
+    // or the game wrote.
+    hooks.settled = [director, renderer] {
+        return engine::HttpClient::getInstance()->getInFlightCount() == 0 &&
+               director->getScheduler()->getPendingMainThreadCount() == 0 &&
+               (renderer == nullptr || !renderer->hasPendingFrameWork()) &&
                !engine::KeyValueStore::getInstance().hasBackgroundWrites();
     };
     if (renderer != nullptr)
         hooks.screenshot = [renderer](const std::string& file, std::function<void(bool)> done) {
             renderer->requestScreenshot(file, [done = std::move(done)](bool ok, const std::string&) { done(ok); });
         };
+    // The replies come in real time: a frame loop spinning flat out meanwhile would run some
+    // twenty thousand frames of game time per real second, and take a core from the server.
+    hooks.idle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
     hooks.quit = [director] { director->end(); };
     // A kill: no destroy hook, no write-out, not even the C library's exit handlers.
     hooks.crash = [] { std::raise(SIGKILL); };

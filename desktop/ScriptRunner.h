@@ -6,7 +6,8 @@
 // that it goes on while the director is paused in the background). It runs the commands that are
 // due, in order, and returns when one needs frames to pass:
 //   wait S          S seconds of frames (S / frame interval, rounded) run before the next command
-//   settle [S]      frames run until hooks.settled() holds, for at most S seconds of real time
+//   settle [S]      frames run until hooks.settled() holds, for at most S seconds of real time;
+//                   hooks.idle() before each of those frames
 //   tap X Y         began now; ended at the same place one frame later
 //   drag ... S      began at the start now; one move per frame for S seconds of frames (at least
 //                   one), the last on the end point; ended there one frame after it
@@ -47,6 +48,9 @@ class ScriptRunner
         // Whether the game has settled: no network transfer in flight, the main-thread queue
         // empty and no settings write-out on its way to the disk. Empty: settled at once.
         std::function<bool()> settled;
+        // Called before each frame a settle waits for (the game's run lets a little real time
+        // pass). Empty: nothing.
+        std::function<void()> idle;
         // Saves the next frame drawn as a PNG at `file`; calls `done` with the outcome.
         std::function<void(const std::string& file, std::function<void(bool)> done)> screenshot;
         // The normal end, as when the window is closed.
@@ -93,9 +97,11 @@ class ScriptRunner
     std::shared_ptr<std::vector<std::string>> failedScreenshots_ = std::make_shared<std::vector<std::string>>();
 };
 
-// The hooks of the game's own headless run: `app`'s life cycle, the director's main-thread queue,
-// `renderer` (may be null: nothing is drawn) for screenshots, the director's end for quit and a
-// kill for crash. Neither is owned; both must outlive the runner's frames.
+// The hooks of the game's own headless run: `app`'s life cycle (the path of a window minimised and
+// restored), settled when the HTTP client has nothing in flight, the director's main-thread queue
+// is empty and `renderer` has no frame work waiting, 1 ms of real time before each frame a settle
+// waits for, `renderer` (may be null: nothing is drawn) for screenshots, the director's end for
+// quit and a kill for crash. Neither is owned; both must outlive the runner's frames.
 ScriptRunner::Hooks makeGameHooks(engine::Application& app, engine::Renderer* renderer);
 
 } // namespace desktop

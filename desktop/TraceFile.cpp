@@ -3,9 +3,9 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -54,11 +54,14 @@ void appendNumber(std::string& out, double number)
         return;
     }
     char buffer[32];
-    // Shortest text that reads back as the same double; integers stay integers.
+    // Integers stay integers; others get the shortest text that reads back as the same double.
     if (number == std::floor(number) && std::fabs(number) < 1e15)
         std::snprintf(buffer, sizeof buffer, "%.0f", number);
     else
-        std::snprintf(buffer, sizeof buffer, "%.17g", number);
+    {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, number).ptr;
+        *end = '\0';
+    }
     out += buffer;
 }
 
@@ -79,14 +82,17 @@ void appendValue(std::string& out, const engine::Value& value)
     case Type::DOUBLE:
         appendNumber(out, value.asDouble());
         break;
-    case Type::FLOAT:
+    case Type::FLOAT: {
         // Through the float's own shortest text, so 0.15f is written 0.15 and not 0.15000000596.
-        {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value.asFloat()));
-            appendNumber(out, std::strtod(buffer, nullptr));
-        }
+        const float number = value.asFloat();
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+        double widened = static_cast<double>(number);
+        if (std::isfinite(number))
+            std::from_chars(buffer, end, widened);
+        appendNumber(out, widened);
         break;
+    }
     case Type::STRING:
         appendEscaped(out, value.asString());
         break;

@@ -196,14 +196,16 @@ void SceneGameplay::eventWinGame(engine::EventCustom* /*event*/)
 
 void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
 {
-    SoundManager::getInstance()->playSoundEffectGameOver();
     const long score = layerGameplayUI != nullptr ? layerGameplayUI->getCurrentScore() : 0;
     const long best = storedNumber(KEY_HIGH_SCORE);
-    if (score > best)
-        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
+    // The trace tells of the end as its handling starts, ahead of what it makes happen (the sound
+    // first), with the best score as the update below leaves it.
     if (engine::Trace::isOn())
         engine::Trace::record("gameover", {{"score", engine::Value(static_cast<double>(score))},
-                                           {"best", engine::Value(static_cast<double>(storedNumber(KEY_HIGH_SCORE)))}});
+                                           {"best", engine::Value(static_cast<double>(score > best ? score : best))}});
+    SoundManager::getInstance()->playSoundEffectGameOver();
+    if (score > best)
+        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
     if (layerGameplayUI != nullptr)
         layerGameplayUI->setTouchUIEnable(false);
 

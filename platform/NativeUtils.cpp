@@ -1,5 +1,7 @@
 #include "platform/NativeUtils.h"
 
+#include "engine/base/Trace.h"
+#include "engine/base/Value.h"
 #include "platform/PlatformCall.h"
 #include "platform/PlatformSettings.h"
 
@@ -18,19 +20,42 @@ NativeUtils::CallObserver& observer()
     return instance;
 }
 
-void notify(const char* method, std::vector<std::string> args = {})
-{
-    if (observer())
-    {
-        observer()(method, args);
-    }
-}
-
 std::string doubleText(double value)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     return std::string(buffer, result.ptr);
+}
+
+// One call about to go to Java, with its arguments as Java receives them (texts, the int, the
+// double): the observer gets them as texts, the trace's "native" record as they are.
+void notify(const char* method, engine::ValueVector args = {})
+{
+    if (observer())
+    {
+        std::vector<std::string> texts;
+        texts.reserve(args.size());
+        for (const engine::Value& arg : args)
+        {
+            switch (arg.getType())
+            {
+            case engine::Value::Type::INTEGER:
+                texts.push_back(std::to_string(arg.asInt()));
+                break;
+            case engine::Value::Type::DOUBLE:
+                texts.push_back(doubleText(arg.asDouble()));
+                break;
+            default:
+                texts.push_back(arg.asString());
+                break;
+            }
+        }
+        observer()(method, texts);
+    }
+    if (engine::Trace::isOn())
+    {
+        engine::Trace::record("native", {{"method", engine::Value(method)}, {"args", engine::Value(std::move(args))}});
+    }
 }
 } // namespace
 
@@ -55,13 +80,13 @@ void NativeUtils::submitScore(const std::string& leaderboardId, int64_t score)
 {
     // Modular conversion (defined since C++20): the low 32 bits, as Java's int holds them.
     const auto narrowed = static_cast<int32_t>(static_cast<uint32_t>(score));
-    notify("submit", {leaderboardId, std::to_string(narrowed)});
+    notify("submit", {engine::Value(leaderboardId), engine::Value(static_cast<int>(narrowed))});
     PlatformCall::jniCommonBoolCall("submit", JAVA_CLASS_LEADERBOARD, leaderboardId, narrowed);
 }
 
 void NativeUtils::showLeaderboard(const std::string& leaderboardId)
 {
-    notify("show", {leaderboardId});
+    notify("show", {engine::Value(leaderboardId)});
     PlatformCall::jniCommonBoolCall("show", JAVA_CLASS_LEADERBOARD, leaderboardId);
 }
 
@@ -97,25 +122,25 @@ void NativeUtils::rateApp()
 
 void NativeUtils::googleTracking(const std::string& category, const std::string& action, double value)
 {
-    notify("googleTracking", {category, action, doubleText(value)});
+    notify("googleTracking", {engine::Value(category), engine::Value(action), engine::Value(value)});
     PlatformCall::jniCommonVoidCall("googleTracking", JAVA_CLASS_NATIVE_BRIDGE, category, action, value);
 }
 
 void NativeUtils::openPackageGame(const std::string& packageId)
 {
-    notify("openPackageGame", {packageId});
+    notify("openPackageGame", {engine::Value(packageId)});
     PlatformCall::jniCommonVoidCall("openPackageGame", JAVA_CLASS_NATIVE_BRIDGE, packageId);
 }
 
 void NativeUtils::openLink(const std::string& link)
 {
-    notify("openLink", {link});
+    notify("openLink", {engine::Value(link)});
     PlatformCall::jniCommonVoidCall("openLink", JAVA_CLASS_NATIVE_BRIDGE, link);
 }
 
 void NativeUtils::showShareDialog(const std::string& title, const std::string& text)
 {
-    notify("showShareDialog", {title, text});
+    notify("showShareDialog", {engine::Value(title), engine::Value(text)});
     PlatformCall::jniCommonVoidCall("showShareDialog", JAVA_CLASS_NATIVE_BRIDGE, title, text);
 }
 

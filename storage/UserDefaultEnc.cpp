@@ -1,5 +1,6 @@
 #include "storage/UserDefaultEnc.h"
 
+#include "engine/base/Trace.h"
 #include "engine/io/KeyValueStore.h"
 
 #include <array>
@@ -82,12 +83,19 @@ std::vector<std::pair<std::string, std::string>> UserDefaultEnc::encodedSnapshot
 
 void UserDefaultEnc::storingAllStringMap()
 {
-    engine::KeyValueStore::getInstance().setStrings(encodedSnapshot());
+    const std::vector<std::pair<std::string, std::string>> entries = encodedSnapshot();
+    // Only a write-out that reached the store is told: a failed one left the store as it was.
+    if (engine::KeyValueStore::getInstance().setStrings(entries))
+        engine::Trace::record("writeout", {{"keys", engine::Value(static_cast<int>(entries.size()))}});
 }
 
 void UserDefaultEnc::storingAllStringMapInBackground()
 {
-    engine::KeyValueStore::getInstance().setStringsInBackground(encodedSnapshot());
+    std::vector<std::pair<std::string, std::string>> entries = encodedSnapshot();
+    const int keys = static_cast<int>(entries.size());
+    // Handed over, the write-out is the store's state for every later call: it is told now.
+    if (engine::KeyValueStore::getInstance().setStringsInBackground(std::move(entries)))
+        engine::Trace::record("writeout", {{"keys", engine::Value(keys)}});
 }
 
 std::string UserDefaultEnc::encrypteData(std::string text)

@@ -36,7 +36,8 @@ class UserDefaultEnc
     static bool to_bool(std::string text);
 
     // Writes every cached entry, base64-encoded, to the engine's store in one transaction; the
-    // cache is unchanged. Waits for a background write-out still in progress (it lands first).
+    // cache is unchanged. Waits for a background write-out still in progress (it lands first). A
+    // write-out that succeeded is the trace's "writeout" record (keys: the number of entries written).
     void storingAllStringMap();
     // The same write-out, written off the main thread: a snapshot of the cache is encoded here and
     // handed to the engine store's writer thread (KeyValueStore::setStringsInBackground), which

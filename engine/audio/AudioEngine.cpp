@@ -142,6 +142,7 @@ bool AudioCore::openMixer(bool onDevice)
     {
         allocateChannels(INITIAL_CHANNELS);
         Mix_ChannelFinished(&AudioCore::onChannelFinished);
+        Mix_HookMusicFinished(&AudioCore::onMusicFinished);
     }
     return true;
 }
@@ -161,7 +162,12 @@ void AudioCore::end()
     if (mixerOpen_)
     {
         Mix_ChannelFinished(nullptr);
+        Mix_HookMusicFinished(nullptr);
         Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        for (auto& entry : voices_)
+            if (entry.second.music != nullptr)
+                Mix_FreeMusic(entry.second.music);
         for (auto& entry : cache_)
             Mix_FreeChunk(entry.second.chunk);
         Mix_CloseAudio();
@@ -171,6 +177,7 @@ void AudioCore::end()
     cache_.clear();
     voices_.clear();
     channelQueues_.clear();
+    streamVoice_.store(-1);
     audio_detail::unscheduleFrameUpdate();
     mixerOpen_ = false;
     started_ = false;
@@ -208,8 +215,78 @@ const AudioCore::CachedFile* AudioCore::loadFile(const std::string& filePath)
     return &cache_.emplace(filePath, file).first->second;
 }
 
+Mix_Music* AudioCore::openStream(const std::string& filePath, double& duration)
+{
+    if (!mixerOpen_ || streamVoice_.load() >= 0 || cache_.count(filePath) != 0)
+        return nullptr;
+    const std::string fullPath = audio_detail::resolvePath(filePath);
+    if (fullPath.empty())
+        return nullptr; // loadFile reports it
+    Mix_Music* music = Mix_LoadMUS(fullPath.c_str());
+    if (music == nullptr)
+        return nullptr; // loadFile tries it as a chunk and reports it when that fails too
+    // From the file's header or an index scan, not a decode; unknown (-1) lengths do not stream,
+    // as a silent run needs the real length to place a loop's position.
+    duration = Mix_MusicDuration(music);
+    if (duration < STREAM_MIN_SECONDS)
+    {
+        Mix_FreeMusic(music);
+        return nullptr;
+    }
+    return music;
+}
+
+int AudioCore::playStream(const std::string& filePath, Mix_Music* music, double duration, float volume)
+{
+    Voice voice;
+    voice.startFrame = audio_detail::currentFrame();
+    voice.path = filePath;
+    voice.music = music;
+    voice.duration = static_cast<float>(duration);
+    voice.loop = true;
+    voice.volume = clampVolume(volume);
+    const int id = nextId_++;
+    // Set before playing: the hook may report this play as soon as it starts.
+    streamVoice_.store(id);
+    if (audible_)
+    {
+        Mix_VolumeMusic(toMixerVolume(voice.volume));
+        if (Mix_PlayMusic(music, -1) != 0)
+        {
+            ENGINE_LOG_WARN(TAG, "cannot play \"%s\": %s", filePath.c_str(), Mix_GetError());
+            streamVoice_.store(-1);
+            Mix_FreeMusic(music);
+            return AudioEngine::INVALID_AUDIO_ID;
+        }
+    }
+    // Silent runs hold the opened stream without playing it, so they take the same paths.
+    voices_.emplace(id, std::move(voice));
+    return id;
+}
+
+void AudioCore::releaseStream(Voice& voice)
+{
+    if (voice.music == nullptr)
+        return;
+    if (audible_)
+        Mix_HaltMusic();
+    Mix_FreeMusic(voice.music);
+    voice.music = nullptr;
+    streamVoice_.store(-1);
+}
+
 int AudioCore::play(const std::string& filePath, bool loop, float volume)
 {
+    ensureStarted();
+    if (loop)
+    {
+        double duration = 0.0;
+        if (Mix_Music* music = openStream(filePath, duration))
+        {
+            keepUpdating();
+            return playStream(filePath, music, duration, volume);
+        }
+    }
     const CachedFile* file = loadFile(filePath);
     if (file == nullptr)
         return AudioEngine::INVALID_AUDIO_ID;
@@ -259,6 +336,9 @@ void AudioCore::stop(int audioId)
     if (voice == nullptr)
         return;
     voice->ended = true;
+    // A streamed sound's halt may or may not reach the music hook; its finish is posted below
+    // either way, and a second report of the same id finds nothing.
+    releaseStream(*voice);
     if (voice->channel >= 0)
     {
         // The mixer reports the halted channel through onChannelFinished, which finishes the voice.
@@ -289,6 +369,13 @@ void AudioCore::setPaused(int audioId, bool paused)
     if (voice == nullptr || voice->paused == paused)
         return;
     voice->paused = paused;
+    if (voice->music != nullptr && audible_)
+    {
+        if (paused)
+            Mix_PauseMusic();
+        else
+            Mix_ResumeMusic();
+    }
     if (voice->channel >= 0)
     {
         if (paused)
@@ -311,6 +398,8 @@ void AudioCore::setVolume(int audioId, float volume)
     if (voice == nullptr)
         return;
     voice->volume = clampVolume(volume);
+    if (voice->music != nullptr && audible_)
+        Mix_VolumeMusic(toMixerVolume(voice->volume));
     if (voice->channel >= 0)
         Mix_Volume(voice->channel, toMixerVolume(voice->volume));
 }
@@ -334,6 +423,10 @@ bool AudioCore::preload(const std::string& filePath)
 
 void AudioCore::uncache(const std::string& filePath)
 {
+    // A streamed sound of the file holds no cached data, but stops like any player of the file.
+    for (auto& entry : voices_)
+        if (entry.second.music != nullptr && entry.second.path == filePath)
+            stop(entry.first);
     auto found = cache_.find(filePath);
     if (found == cache_.end())
         return;
@@ -352,6 +445,9 @@ void AudioCore::uncache(const std::string& filePath)
 
 void AudioCore::uncacheAll()
 {
+    for (auto& entry : voices_)
+        if (entry.second.music != nullptr)
+            stop(entry.first);
     while (!cache_.empty())
         uncache(cache_.begin()->first);
 }
@@ -391,6 +487,7 @@ void AudioCore::finish(int audioId)
     auto found = voices_.find(audioId);
     if (found == voices_.end())
         return;
+    releaseStream(found->second); // a stream that ended by itself
     AudioEngine::FinishCallback callback = std::move(found->second.onFinish);
     const std::string path = std::move(found->second.path);
     voices_.erase(found);
@@ -407,6 +504,21 @@ void AudioCore::onChannelFinished(int channel)
         AudioCore& self = AudioCore::getInstance();
         if (self.generation_.load() == generation)
             self.channelFinished(channel);
+    });
+}
+
+void AudioCore::onMusicFinished()
+{
+    // SDL's audio thread (natural end) or the halting thread: only hand the report over.
+    AudioCore& core = getInstance();
+    const int audioId = core.streamVoice_.load();
+    const uint32_t generation = core.generation_.load();
+    if (audioId < 0)
+        return;
+    audio_detail::postToMainThread([audioId, generation] {
+        AudioCore& self = AudioCore::getInstance();
+        if (self.generation_.load() == generation)
+            self.finish(audioId);
     });
 }
 

@@ -3,11 +3,14 @@
 //
 // Two ways of running, chosen at first use and kept for the process:
 //  - Windowed: SDL_mixer on the audio device (WAV, MP3 through mpg123, OGG...). Every file is
-//    decoded whole once into a cached chunk and mixed on any free channel.
+//    decoded whole once into a cached chunk and mixed on any free channel, except a long looping
+//    sound (5 s or more, such as background music) that is not cached: it streams from its file
+//    through the mixer's one music stream while that is free, so starting it costs no decode.
 //  - Silent: when the director is headless (or no audio device can be opened). Files are still
-//    decoded once, so every sound keeps its real length, but nothing is heard: a sound's position
-//    advances with the scheduler's dt (the virtual clock of a headless run), so a sound of 0.29 s
-//    started at game time t ends at the first frame at or after t + 0.29 s. No real time is used.
+//    decoded once (a streamed sound's length is read from its file), so every sound keeps its
+//    real length, but nothing is heard: a sound's position advances with the scheduler's dt (the
+//    virtual clock of a headless run), so a sound of 0.29 s started at game time t ends at the
+//    first frame at or after t + 0.29 s. No real time is used.
 //
 // Finish callbacks: a callback set for an id is called exactly once, on the main thread, when the
 // sound ends for any reason: it played to its end, or it was stopped (stop, stopAll, uncache of its

@@ -1,11 +1,17 @@
 #pragma once
-// The state behind AudioEngine's static interface. Only AudioEngine*.cpp include this file.
+// The state behind AudioEngine's static interface. Only AudioEngine*.cpp and the audio engine's
+// own test include this file.
 //
 // Bookkeeping of windowed runs: SDL_mixer picks a free channel for every sound and reports each
 // sound's end once per play (at its natural end on SDL's audio thread, after a halt on the halting
 // thread). Reports are handed to the main-thread queue with the channel number; a FIFO of the ids
 // played on each channel tells which sound a report belongs to, even when the channel has been
 // reused by the time the report is handled.
+//
+// Streamed sounds: a looping sound of at least STREAM_MIN_SECONDS that is not cached plays
+// through the mixer's single music stream while that stream is free, so that starting the
+// background music does not decode it whole (tens of milliseconds before the first frame). Its
+// end is reported from the music hook with the id held in streamVoice_ and a generation token.
 
 #include "engine/audio/AudioEngine.h"
 
@@ -18,6 +24,7 @@
 #include <vector>
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine
 {
@@ -49,6 +56,7 @@ class AudioCore
     {
         std::string path;
         Mix_Chunk* chunk = nullptr; // the cache's; null once its file is uncached
+        Mix_Music* music = nullptr; // owned, for a streamed sound; null once stopped
         float duration = 0.0f;
         double elapsed = 0.0; // seconds of the current pass
         uint64_t startFrame = 0;
@@ -59,6 +67,9 @@ class AudioCore
         bool ended = false; // stopped; waits for its finish to be delivered
         AudioEngine::FinishCallback onFinish;
     };
+
+    // Looping sounds this long or longer stream rather than decode whole (when the stream is free).
+    static constexpr double STREAM_MIN_SECONDS = 5.0;
 
     static AudioCore& getInstance();
 
@@ -84,11 +95,14 @@ class AudioCore
     void finish(int audioId);
     void channelFinished(int channel);
     static void onChannelFinished(int channel);
+    static void onMusicFinished();
 
     std::map<std::string, CachedFile> cache_;
     std::map<int, Voice> voices_;
     std::vector<std::deque<int>> channelQueues_;
     std::atomic<uint32_t> generation_{0};
+    // The id of the voice holding the music stream, or -1. Read by the music hook on any thread.
+    std::atomic<int> streamVoice_{-1};
     double bytesPerSecond_ = 0.0;
     int nextId_ = 0;
     bool started_ = false;
@@ -100,6 +114,11 @@ class AudioCore
     bool openMixer(bool onDevice);
     void keepUpdating();
     void allocateChannels(int count);
+    // The opened stream of `filePath` and its length when it should stream; null otherwise.
+    Mix_Music* openStream(const std::string& filePath, double& duration);
+    int playStream(const std::string& filePath, Mix_Music* music, double duration, float volume);
+    // Halts and frees a voice's stream and frees the stream slot (main thread).
+    void releaseStream(Voice& voice);
 };
 
 } // namespace engine

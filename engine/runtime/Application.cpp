@@ -1,7 +1,8 @@
 #include "engine/runtime/Application.h"
 
-#include "engine/runtime/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/runtime/Director.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,6 +79,8 @@ void Application::enterBackground()
     if (inBackground_ || terminated_)
         return;
     inBackground_ = true;
+    // Told before the hook, so that what the hook does (the settings written out) follows it.
+    Trace::record("background");
     applicationDidEnterBackground();
     Director::getInstance()->pause();
 }
@@ -89,6 +92,7 @@ void Application::enterForeground()
     inBackground_ = false;
     Director::getInstance()->resume();
     applicationWillEnterForeground();
+    Trace::record("foreground");
 }
 
 void Application::terminate()

@@ -32,9 +32,11 @@ class Application
     // Driven by the platform layer.
     // Calls applicationDidFinishLaunching() once; later calls return its first answer.
     bool start();
-    // Hook, then Director::pause(); no-op when already in the background.
+    // The trace's "background" record, the hook, then Director::pause(); no-op when already in the
+    // background.
     void enterBackground();
-    // Director::resume(), then hook; no-op when not in the background.
+    // Director::resume(), the hook, then the trace's "foreground" record; no-op when not in the
+    // background.
     void enterForeground();
     // Hook once (later calls do nothing).
     void terminate();

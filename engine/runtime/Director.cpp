@@ -161,6 +161,7 @@ void Director::runWithScene(Scene* scene)
     else
     {
         runningScene_ = scene;
+        notifyRunningScene();
         scene->onEnter();
         scene->onEnterTransitionDidFinish();
         notifySceneChanged();
@@ -174,6 +175,14 @@ void Director::notifySceneChanged()
         return;
     // A copy: the observer may replace itself.
     const std::function<void(Scene*)> observer = sceneChangeObserver_;
+    observer(runningScene_);
+}
+
+void Director::notifyRunningScene()
+{
+    if (!runningSceneObserver_ || runningScene_ == nullptr)
+        return;
+    const std::function<void(Scene*)> observer = runningSceneObserver_;
     observer(runningScene_);
 }
 
@@ -251,9 +260,12 @@ void Director::setNextScene()
     }
     else
     {
+        const Scene* previous = runningScene_;
         const std::vector<Scene*> live = takeLiveScenes();
         runningScene_ = next;
         dropScenes(live, next, nullptr);
+        if (next != previous)
+            notifyRunningScene();
         if (!next->isRunning())
             next->onEnter();
         awaitingEnterFinish_ = false;
@@ -278,7 +290,10 @@ void Director::startTransition(TransitionScene* transition)
     runningScene_ = in;
     dropScenes(live, shown, in);
     if (in != previous)
+    {
         awaitingEnterFinish_ = true;
+        notifyRunningScene();
+    }
     if (!in->isRunning())
         in->onEnter();
 }
@@ -343,6 +358,7 @@ void Director::injectKeyReleased(int keyCode)
 void Director::reset()
 {
     sceneChangeObserver_ = nullptr;
+    runningSceneObserver_ = nullptr;
     eventDispatcher_->resetTouches();
     Scene* next = nextScene_;
     nextScene_ = nullptr;

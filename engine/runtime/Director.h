@@ -166,6 +166,14 @@ class Director
     {
         sceneChangeObserver_ = std::move(observer);
     }
+    // Called each time another scene becomes getRunningScene(), just before it enters: at once for a
+    // plain change, when the transition starts for one that has a transition. A trace tells the
+    // screens this way, ahead of what the scene does on entering. Never called with a transition,
+    // nor for a transition to the scene already running. Empty: nothing is called.
+    void setRunningSceneObserver(std::function<void(Scene*)> observer)
+    {
+        runningSceneObserver_ = std::move(observer);
+    }
 
     // --- services ---
     Scheduler* getScheduler() const
@@ -198,7 +206,7 @@ class Director
     static uint64_t getChangeCount();
 
     // Tests: exits and releases every scene, drops all actions, scheduled calls, listeners, queued
-    // functions, the scene-change observer and the touches in progress, drains the pool, and puts
+    // functions, both scene observers and the touches in progress, drains the pool, and puts
     // time, frames, resolution, interval, pause, end and headless back to their defaults.
     void reset();
 
@@ -215,6 +223,7 @@ class Director
     void dropScenes(const std::vector<Scene*>& live, const Scene* keep, const Scene* keepToo);
     void releaseScene(Scene* scene);
     void notifySceneChanged();
+    void notifyRunningScene();
 
     Size designSize_{DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT};
     Size frameSize_{DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT};
@@ -235,6 +244,7 @@ class Director
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;
     std::function<void(Scene*)> sceneChangeObserver_;
+    std::function<void(Scene*)> runningSceneObserver_;
 };
 
 } // namespace engine

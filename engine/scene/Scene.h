@@ -3,6 +3,8 @@
 
 #include "engine/scene/Node.h"
 
+#include <string>
+
 namespace engine
 {
 
@@ -12,6 +14,9 @@ class Scene : public Node
     static Scene* create();
     // Takes the director's visible size as content size.
     bool init() override;
+    // The scene's class name as a trace reports it ("SceneGameplay"): by default the class of the
+    // object without its namespace, so every scene has one; a scene may say otherwise.
+    virtual std::string getClassName() const;
 
   protected:
     Scene() = default;

@@ -107,7 +107,8 @@ TEST_F(CommandLineTest, HelpAndVersionExitZero)
 {
     const RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--headless", "--frames", "--seed", "--data-dir", "--verbose", "--version"})
+    for (const char* option : {"--headless", "--frames", "--seed", "--data-dir", "--verbose", "--version", "--trace",
+                               "--draw-all", "--service-url"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -122,12 +123,28 @@ TEST_F(CommandLineTest, UnknownOptionsAndBadValuesExitTwoWithAMessage)
         const char* mentions;
     };
     const Case cases[] = {
-        {{"--bogus"}, "--bogus"},     {{"--frames"}, "--frames"},
-        {{"--frames", "abc"}, "abc"}, {{"--frames", "0"}, "--frames"},
-        {{"--frames", "-5"}, "-5"},   {{"--seed", "4294967296"}, "4294967296"},
-        {{"--seed=12x"}, "12x"},      {{"--headless=yes"}, "--headless"},
-        {{"stray"}, "stray"},         {{"--data-dir", ""}, "--data-dir"},
-        {{"--window", "405"}, "405"}, {{"--window", "8x720"}, "8x720"},
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "abc"}, "abc"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-5"}, "-5"},
+        {{"--seed", "4294967296"}, "4294967296"},
+        {{"--seed=12x"}, "12x"},
+        {{"--headless=yes"}, "--headless"},
+        {{"stray"}, "stray"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--window", "405"}, "405"},
+        {{"--window", "8x720"}, "8x720"},
+        {{"--trace", ""}, "--trace"},
+        // The promotion service is reached over http or https only, at a base the paths extend.
+        {{"--service-url", "ftp://127.0.0.1/web-service"}, "ftp://127.0.0.1/web-service"},
+        {{"--service-url", "file:///etc/passwd"}, "file:///etc/passwd"},
+        {{"--service-url", "127.0.0.1:8765/web-service"}, "127.0.0.1:8765"},
+        {{"--service-url", "http://"}, "--service-url"},
+        {{"--service-url", "https:///web-service"}, "https:///web-service"},
+        {{"--service-url", "http://h/x?token=1"}, "--service-url"},
+        {{"--service-url", "http://h/a b"}, "--service-url"},
+        {{"--service-url", ""}, "--service-url"},
     };
     for (const Case& c : cases)
     {
@@ -135,6 +152,14 @@ TEST_F(CommandLineTest, UnknownOptionsAndBadValuesExitTwoWithAMessage)
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     }
+}
+
+TEST_F(CommandLineTest, ATraceFileThatCannotBeWrittenStopsTheRunBeforeItStarts)
+{
+    const RunResult r = run(
+        {"--headless", "--frames", "3", "--data-dir", dir + "/data", "--trace", dir + "/no-such-folder/trace.jsonl"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(dir + "/no-such-folder/trace.jsonl"), std::string::npos) << r.err;
 }
 
 } // namespace

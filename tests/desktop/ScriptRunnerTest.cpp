@@ -128,6 +128,8 @@ TEST_F(ScriptRunnerTest, HooksSeeTheLifeCycleSettleAndScreenshots)
     hooks.background = [&] { calls.push_back(std::to_string(director()->getTotalFrames()) + " background"); };
     hooks.foreground = [&] { calls.push_back(std::to_string(director()->getTotalFrames()) + " foreground"); };
     hooks.settled = [&] { return ++settleAsks == 3; }; // settled at the third look only
+    int idles = 0;
+    hooks.idle = [&] { ++idles; }; // before each frame a settle waits for
     hooks.now = [&] {
         clock += std::chrono::seconds(1); // a second of real time passes at every look
         return clock;
@@ -149,6 +151,7 @@ TEST_F(ScriptRunnerTest, HooksSeeTheLifeCycleSettleAndScreenshots)
                                                "6 crash"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(runner.getFailedScreenshots(), std::vector<std::string>{"b.png"});
+    EXPECT_EQ(idles, 4); // frames 0 and 1, then 2 and 3
     EXPECT_TRUE(log.empty()); // nothing after the crash
     EXPECT_TRUE(runner.isFinished());
 }

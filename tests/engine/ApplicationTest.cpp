@@ -1,7 +1,8 @@
 #include "engine/runtime/Application.h"
 
-#include "engine/runtime/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/runtime/Director.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,21 @@ TEST_F(ApplicationTest, HooksRunOncePerChangeOfStateAndDriveTheFrameLoop)
     app.terminate();
     app.enterBackground(); // after the end: nothing
     EXPECT_EQ(app.calls, (std::vector<std::string>{"start", "background", "foreground", "terminate"}));
+}
+
+TEST_F(ApplicationTest, TheTraceToldOfBackgroundBeforeItsHookAndOfForegroundAfterIt)
+{
+    TracingApp app;
+    app.start();
+    engine::Trace::setSink(
+        [&app](const std::string& kind, const engine::TraceFields&) { app.calls.push_back("trace " + kind); });
+    app.enterBackground();
+    app.enterBackground();
+    app.enterForeground();
+    app.terminate();
+    engine::Trace::setSink(nullptr);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"start", "trace background", "background", "foreground",
+                                                   "trace foreground", "terminate"}));
 }
 
 TEST_F(ApplicationTest, OpenUrlTakesOnlyPlainWebLinks)

@@ -1,8 +1,10 @@
 #include "engine/audio/AudioEngine.h"
 
-#include "engine/runtime/Director.h"
+#include "engine/audio/AudioEngine_local.h"
 #include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+using engine::AudioCore;
 using engine::AudioEngine;
 using engine::AudioState;
 using engine::Director;
@@ -83,9 +86,9 @@ class AudioEngineTest : public ::testing::Test
         for (int i = 0; i < count; ++i)
             Director::getInstance()->mainLoop(Director::DEFAULT_ANIMATION_INTERVAL);
     }
-    int playTracked(const std::string& path, bool loop = false)
+    int playTracked(const std::string& path, bool loop = false, float volume = 1.0f)
     {
-        const int id = AudioEngine::play2d(path, loop);
+        const int id = AudioEngine::play2d(path, loop, volume);
         AudioEngine::setFinishCallback(id, [this](int finishedId, const std::string& finishedPath) {
             finished_.push_back({finishedId, finishedPath});
         });
@@ -209,12 +212,18 @@ TEST_F(AudioEngineTest, UnplayableFilesGiveInvalidIdAndOneLogLine)
     const struct
     {
         std::string path;
-    } cases[] = {{(dir_ / "missing.wav").string()}, {garbage}, {""}};
+        bool loop; // a looping play tries the music stream first
+    } cases[] = {{(dir_ / "missing.wav").string(), false},
+                 {(dir_ / "missing.mp3").string(), true},
+                 {garbage, false},
+                 {garbage, true},
+                 {"", true}};
     for (const auto& c : cases)
     {
         const unsigned before = engine::getLoggedProblemCount();
-        EXPECT_EQ(AudioEngine::play2d(c.path), AudioEngine::INVALID_AUDIO_ID) << c.path;
+        EXPECT_EQ(AudioEngine::play2d(c.path, c.loop), AudioEngine::INVALID_AUDIO_ID) << c.path;
         EXPECT_EQ(engine::getLoggedProblemCount() - before, 1u) << c.path;
+        EXPECT_EQ(AudioCore::getInstance().streamVoice_.load(), -1) << c.path;
         EXPECT_EQ(AudioEngine::getDuration(c.path), AudioEngine::TIME_UNKNOWN);
     }
     // Calls with an invalid id are harmless.
@@ -298,6 +307,182 @@ TEST_F(AudioEngineTest, MixerNaturalEndArrivesOnTheMainThread)
     }
     EXPECT_EQ(calledOn, mainThread);
     EXPECT_EQ(AudioEngine::getState(id), AudioState::ERROR);
+}
+
+// Long looping sounds (background music) stream from their file instead of being decoded whole
+// before they start; they keep every other behaviour of a looping sound.
+class AudioStreamTest : public AudioEngineTest
+{
+  protected:
+    static constexpr double MUSIC_LENGTH = 6.0;
+    void SetUp() override
+    {
+        AudioEngineTest::SetUp();
+        music_ = (dir_ / "music.wav").string();
+        writeWav(music_, MUSIC_LENGTH);
+    }
+    static bool isCached(const std::string& path)
+    {
+        return AudioCore::getInstance().cache_.count(path) != 0;
+    }
+    static int streamVoice()
+    {
+        return AudioCore::getInstance().streamVoice_.load();
+    }
+    std::string music_;
+};
+
+TEST_F(AudioStreamTest, SilentLongLoopStreamsWithItsRealLengthAndLoops)
+{
+    const int id = playTracked(music_, true);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(streamVoice(), id);
+    EXPECT_FALSE(isCached(music_)) << "a streamed sound is not decoded whole";
+    EXPECT_TRUE(AudioEngine::isLoop(id));
+    EXPECT_NEAR(AudioEngine::getDuration(id), MUSIC_LENGTH, 1e-3);
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
+
+    // Started between frames, so all 420 frames of 1/60 s count: 7 s, one loop and 1 s.
+    frames(420);
+    EXPECT_TRUE(finished_.empty());
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::PLAYING);
+    EXPECT_NEAR(AudioEngine::getCurrentTime(id), 420.0 / 60.0 - MUSIC_LENGTH, 1e-3);
+
+    // Short loops and one-shot plays of the same kind of file still decode into the cache.
+    const int shortLoop = AudioEngine::play2d(sound_, true);
+    EXPECT_TRUE(isCached(sound_));
+    EXPECT_EQ(streamVoice(), id);
+    AudioEngine::stop(shortLoop);
+    frames(1);
+    EXPECT_TRUE(finished_.empty());
+}
+
+TEST_F(AudioStreamTest, PauseVolumeStopAndASecondStreamBehaveLikeAnyLoop)
+{
+    const int id = playTracked(music_, true, 2.0f);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 1.0f);
+    AudioEngine::setVolume(id, 0.4f);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 0.4f);
+    frames(30);
+    AudioEngine::pause(id);
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::PAUSED);
+    const float held = AudioEngine::getCurrentTime(id);
+    EXPECT_NEAR(held, 0.5f, 1e-3);
+    frames(100);
+    EXPECT_FLOAT_EQ(AudioEngine::getCurrentTime(id), held);
+    AudioEngine::resume(id);
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::PLAYING);
+    frames(6);
+    EXPECT_NEAR(AudioEngine::getCurrentTime(id), 0.6f, 1e-3);
+
+    // The one stream is taken: a second long loop decodes whole and plays beside it.
+    const int second = playTracked(music_, true);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, id);
+    EXPECT_TRUE(isCached(music_));
+    EXPECT_EQ(streamVoice(), id);
+
+    AudioEngine::stop(id);
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::ERROR);
+    EXPECT_EQ(streamVoice(), -1) << "the stream is free as soon as it is stopped";
+    EXPECT_TRUE(finished_.empty()) << "no callback inside stop()";
+    frames(1);
+    ASSERT_EQ(finished_.size(), 1u);
+    EXPECT_EQ(finished_[0].id, id);
+    EXPECT_EQ(finished_[0].path, music_);
+
+    // A cached file plays from its chunk; once uncached, the next long loop streams again.
+    AudioEngine::uncache(music_);
+    frames(1);
+    ASSERT_EQ(finished_.size(), 2u);
+    EXPECT_EQ(finished_[1].id, second);
+    const int third = playTracked(music_, true);
+    EXPECT_GT(third, second) << "ids are never reused";
+    EXPECT_EQ(streamVoice(), third);
+    frames(FRAMES_TO_END * 20);
+    EXPECT_EQ(finished_.size(), 2u);
+}
+
+TEST_F(AudioStreamTest, UncacheStopAllAndEndStopTheStream)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string&)> stopper;
+    } cases[] = {
+        {"uncache", [](const std::string& path) { AudioEngine::uncache(path); }},
+        {"uncacheAll", [](const std::string&) { AudioEngine::uncacheAll(); }},
+        {"stopAll", [](const std::string&) { AudioEngine::stopAll(); }},
+    };
+    for (const auto& c : cases)
+    {
+        finished_.clear();
+        const int id = playTracked(music_, true);
+        ASSERT_EQ(streamVoice(), id) << c.name;
+        c.stopper(music_);
+        EXPECT_EQ(streamVoice(), -1) << c.name;
+        frames(1);
+        ASSERT_EQ(finished_.size(), 1u) << c.name;
+        EXPECT_EQ(finished_[0].id, id) << c.name;
+    }
+    // end() drops a playing stream without a callback; the next start streams again.
+    playTracked(music_, true);
+    finished_.clear();
+    AudioEngine::end();
+    frames(2);
+    EXPECT_TRUE(finished_.empty());
+    EXPECT_GE(playTracked(music_, true), 0);
+    EXPECT_GE(streamVoice(), 0);
+}
+
+// On the device (SDL's dummy driver) the stream is the mixer's music: it plays, pauses, takes the
+// volume, and its halt is reported once, on the next frame.
+TEST_F(AudioStreamTest, MixerPlaysTheStreamAsMusic)
+{
+    AudioEngine::end();
+    Director::getInstance()->setHeadless(false);
+    ASSERT_TRUE(AudioEngine::isAudible());
+    const int id = playTracked(music_, true, 0.5f);
+    ASSERT_GE(id, 0);
+    EXPECT_FALSE(isCached(music_));
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    AudioEngine::setVolume(id, 0.25f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+    AudioEngine::pauseAll();
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    AudioEngine::resumeAll();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    frames(3);
+    EXPECT_TRUE(finished_.empty());
+
+    AudioEngine::stop(id);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_TRUE(finished_.empty());
+    frames(2);
+    ASSERT_EQ(finished_.size(), 1u);
+    EXPECT_EQ(finished_[0].id, id);
+
+    // Streams one after another, and end() while one plays.
+    const int next = playTracked(music_, true);
+    EXPECT_GT(next, id);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    AudioEngine::end();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(AudioEngineTest, GameMusicStreamsWhenBuilt)
+{
+    const std::string music = std::string(TILVANE_RESOURCE_DIR) + "/sounds/bgm_title.mp3";
+    if (!std::filesystem::exists(music))
+        GTEST_SKIP() << "resources not built";
+    const int id = AudioEngine::play2d(music, true);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(AudioCore::getInstance().cache_.count(music), 0u);
+    const float streamed = AudioEngine::getDuration(id);
+    // The header's length is the decoded one.
+    EXPECT_NEAR(streamed, AudioEngine::getDuration(music), 0.05f);
+    EXPECT_GT(streamed, 5.0f);
 }
 
 TEST_F(AudioEngineTest, GameSoundsDecodeWhenBuilt)

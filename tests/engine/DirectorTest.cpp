@@ -308,6 +308,33 @@ TEST_F(DirectorTest, SceneChangeObserverSeesEachRunningSceneButNoTransition)
     EXPECT_EQ(seen, (std::vector<Scene*>{first, second, third}));
 }
 
+TEST_F(DirectorTest, RunningSceneObserverNamesEachSceneAheadOfItsEntry)
+{
+    // A trace names a screen before what the screen does on entering, also when it fades in.
+    director()->reset();
+    director()->setHeadless(true);
+    director()->setRunningSceneObserver([&](Scene* s) { log.push_back("running " + s->getClassName()); });
+    TracingScene* first = TracingScene::create(&log, "first");
+    director()->runWithScene(first);
+    EXPECT_EQ(log, (Log{"running TracingScene", "enter first"}));
+    log.clear();
+    director()->replaceScene(TracingScene::create(&log, "second"));
+    frames(1);
+    EXPECT_EQ(log, (Log{"exit first", "running TracingScene", "enter second", "destroyed first"}));
+    log.clear();
+    director()->replaceScene(TransitionFade::create(0.1f, Scene::create()));
+    frames(1);
+    EXPECT_EQ(log, (Log{"running Scene"})) << "told as the fade starts";
+    frames(10);
+    EXPECT_EQ(log, (Log{"running Scene", "exit second", "destroyed second"})) << "and not again when it ends";
+    log.clear();
+    // A fade to the scene already running plays its effect only: no new screen.
+    director()->replaceScene(TransitionFade::create(0.1f, director()->getRunningScene()));
+    frames(10);
+    EXPECT_TRUE(log.empty());
+    director()->setRunningSceneObserver(nullptr);
+}
+
 TEST_F(DirectorTest, ReplacingDuringAFadeExitsAndReleasesBothScenesOfTheFade)
 {
     director()->reset();

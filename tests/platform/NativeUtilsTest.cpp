@@ -2,6 +2,7 @@
 
 #include "JavaTestSupport.h"
 
+#include "engine/base/Trace.h"
 #include "engine/host/JavaHost.h"
 #include "platform/PlatformCall.h"
 #include "platform/PlatformSettings.h"
@@ -176,6 +177,59 @@ TEST_F(NativeUtilsTest, TheObserverSeesEachCallAsJavaReceivesIt)
     NativeUtils::rateApp();
     EXPECT_EQ(seen, (std::vector<std::string>{"submit|CgkIlp2Tq5wVEAIQAQ|-2147483643",
                                               "googleTracking|UX|OOM_Btn_Replay|0.1", "showAd"}));
+}
+
+// Every call is the trace's "native" record: the Java method and the arguments as Java takes them
+// (texts, the narrowed int, the double), whether or not a Java side answers.
+TEST(NativeUtilsTraceTest, EveryCallIsRecordedWithItsJavaMethodAndTypedArguments)
+{
+    std::vector<std::string> seen;
+    engine::Trace::setSink([&seen](const std::string& kind, const engine::TraceFields& fields) {
+        ASSERT_EQ(kind, "native");
+        ASSERT_EQ(fields.size(), 2u);
+        ASSERT_EQ(fields[0].first, "method");
+        ASSERT_EQ(fields[1].first, "args");
+        std::string line = fields[0].second.asString();
+        for (const engine::Value& arg : fields[1].second.asValueVector())
+        {
+            switch (arg.getType())
+            {
+            case engine::Value::Type::STRING:
+                line += " '" + arg.asString() + "'";
+                break;
+            case engine::Value::Type::INTEGER:
+                line += " int " + std::to_string(arg.asInt());
+                break;
+            case engine::Value::Type::DOUBLE:
+                line += " double " + std::to_string(arg.asDouble());
+                break;
+            default:
+                line += " ?";
+                break;
+            }
+        }
+        seen.push_back(line);
+    });
+    NativeUtils::isSignedIn();
+    NativeUtils::signIn();
+    NativeUtils::submitScore(LEADERBOARD, (int64_t{1} << 32) + 7);
+    NativeUtils::showLeaderboard(LEADERBOARD);
+    NativeUtils::showAd();
+    NativeUtils::hideInHouseAd();
+    NativeUtils::showFullScreenAd();
+    NativeUtils::openURL();
+    NativeUtils::rateApp();
+    NativeUtils::googleTracking("UX", "OOM_Btn_Replay", 0.5);
+    NativeUtils::openPackageGame("org.example.game");
+    NativeUtils::openLink("https://example.org/");
+    NativeUtils::showShareDialog("Title", "Text");
+    engine::Trace::setSink(nullptr);
+    const std::string board = std::string("'") + LEADERBOARD + "'";
+    EXPECT_EQ(seen, (std::vector<std::string>{"signedIn", "signIn", "submit " + board + " int 7", "show " + board,
+                                              "showAd", "hideAdInHouse", "showInterstitialAd", "openURL", "rateApp",
+                                              "googleTracking 'UX' 'OOM_Btn_Replay' double 0.500000",
+                                              "openPackageGame 'org.example.game'", "openLink 'https://example.org/'",
+                                              "showShareDialog 'Title' 'Text'"}));
 }
 
 #if defined(TILVANE_HAS_JNI)

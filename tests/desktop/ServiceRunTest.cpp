@@ -1,0 +1,112 @@
+// The game against the reference promotion service, through the built executable: --service-url
+// points it there, `settle` waits for every reply the menu asked for, and each finished request is
+// a trace record with its status (null when no reply came at all).
+
+#include "ProcessSupport.h"
+#include "TraceSupport.h"
+#include "tests/support/PromoService.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class ServiceRunTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir = processtest::makeTempDir("tilvane-service-run");
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+    }
+
+    // A headless run from the menu on a fresh data folder, against `serviceUrl`.
+    processtest::Result play(const std::string& name, const std::string& script, const std::string& serviceUrl)
+    {
+        const std::string scriptPath = dir + "/" + name + ".txt";
+        std::ofstream(scriptPath) << script;
+        std::filesystem::remove_all(data(name));
+        return processtest::run({TILVANE_EXE, "--headless", "--seed", "1", "--data-dir", data(name), "--service-url",
+                                 serviceUrl, "--trace", dir + "/" + name + ".jsonl", "--script", scriptPath},
+                                dir, dir);
+    }
+    std::string data(const std::string& name) const
+    {
+        return dir + "/data-" + name;
+    }
+    tracetest::Trace trace(const std::string& name) const
+    {
+        return tracetest::read(dir + "/" + name + ".jsonl");
+    }
+
+    std::string dir;
+};
+
+const std::string CATALOGUE = std::string(TILVANE_SOURCE_DIR) + "/tools/promo-catalogue.json";
+const std::string ICONS = std::string(TILVANE_BINARY_DIR) + "/resources";
+
+TEST_F(ServiceRunTest, SettleWaitsForTheCatalogueAndTheIconItBrings)
+{
+    testsupport::PromoService service(CATALOGUE, "", ICONS);
+    ASSERT_TRUE(service.running());
+    // A base given with a trailing slash is the same base.
+    const processtest::Result settled = play("settled", "settle\nquit\n", service.serviceUrl() + "/");
+    ASSERT_EQ(settled.status, 0) << settled.err;
+    const tracetest::Trace records = trace("settled");
+    const auto http = records.of("http");
+    ASSERT_EQ(http.size(), 2u) << records.text;
+    EXPECT_STREQ((*http[0])["method"].GetString(), "POST");
+    EXPECT_EQ((*http[0])["url"].GetString(), service.serviceUrl() + "/pub/games_cross_promotion_of_game");
+    EXPECT_EQ((*http[0])["status"].GetInt(), 200);
+    EXPECT_STREQ((*http[1])["method"].GetString(), "GET");
+    EXPECT_EQ((*http[1])["url"].GetString(), service.base() + "/icons/full-ads2.png");
+    EXPECT_EQ((*http[1])["status"].GetInt(), 200);
+    EXPECT_LT(records.find("http"), records.find("quit"));
+    // Nothing the network brought was lost to the quit: the catalogue file and the icon, which is
+    // written after the frame that follows its reply.
+    EXPECT_TRUE(std::filesystem::exists(data("settled") + "/sdkorv_crossp.sav"));
+    EXPECT_GT(std::filesystem::file_size(data("settled") + "/ic_1.png"), 0u);
+
+    // Without the settle the run ends before any reply is in.
+    const processtest::Result hasty = play("hasty", "quit\n", service.serviceUrl());
+    ASSERT_EQ(hasty.status, 0) << hasty.err;
+    EXPECT_TRUE(trace("hasty").of("http").empty());
+    EXPECT_FALSE(std::filesystem::exists(data("hasty") + "/ic_1.png"));
+}
+
+TEST_F(ServiceRunTest, ARequestWithoutAReplyEndsWithoutAStatusOrIsGivenUpOn)
+{
+    // Nothing listens: the request ends at once, with no reply, and the settle with it.
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(testsupport::PromoService::unusedPort());
+    const processtest::Result refused = play("refused", "settle\nquit\n", refusedUrl + "/web-service");
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    const tracetest::Trace refusedTrace = trace("refused");
+    const auto http = refusedTrace.of("http");
+    ASSERT_EQ(http.size(), 1u) << refusedTrace.text;
+    EXPECT_EQ((*http[0])["url"].GetString(), refusedUrl + "/web-service/pub/games_cross_promotion_of_game");
+    ASSERT_TRUE((*http[0]).HasMember("status"));
+    EXPECT_TRUE((*http[0])["status"].IsNull());
+
+    // A service that never answers: the settle gives up after its second of real time, having
+    // let frames run meanwhile, and the run ends normally.
+    testsupport::PromoService service(CATALOGUE, "", ICONS);
+    ASSERT_TRUE(service.running());
+    const processtest::Result hung = play("hung", "settle 1\nquit\n", service.serviceUrl("hang"));
+    ASSERT_EQ(hung.status, 0) << hung.err;
+    const tracetest::Trace records = trace("hung");
+    EXPECT_TRUE(records.of("http").empty()) << records.text;
+    ASSERT_FALSE(records.records.empty());
+    EXPECT_STREQ(records.records.back()["ev"].GetString(), "quit");
+    EXPECT_GT(records.records.back()["t"].GetDouble(), 0.0);
+}
+
+} // namespace
