@@ -5,6 +5,7 @@
 // write-out, exit status 0), headless and windowed.
 
 #include "ProcessSupport.h"
+#include "TraceSupport.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -171,8 +172,9 @@ TEST_F(CrashSafetyTest, SigtermMidGameEndsItLikeAClosedWindowAndTheNextStartResu
     const SavedGame expected = reference("reference", MOVES);
     const std::string data = dataDir("terminated");
     // After the moves the theme changes, which only the end's write-out stores; then a long wait.
-    const processtest::Started game =
-        processtest::start(gameArguments(data, std::string(MOVES) + THEME_CHANGE + "wait 100000\n"), scratch);
+    std::vector<std::string> arguments = gameArguments(data, std::string(MOVES) + THEME_CHANGE + "wait 100000\n");
+    arguments.insert(arguments.end(), {"--trace", scratch + "/term.jsonl"});
+    const processtest::Started game = processtest::start(arguments, scratch);
     ASSERT_GT(game.pid, 0);
     // The moves are on the disk once their write-outs have landed; the taps follow within frames.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -182,6 +184,11 @@ TEST_F(CrashSafetyTest, SigtermMidGameEndsItLikeAClosedWindowAndTheNextStartResu
     ::kill(game.pid, SIGTERM);
     const processtest::Result ended = processtest::finish(game, 30);
     EXPECT_EQ(ended.status, 0) << "signal " << ended.signal << ": " << ended.err;
+    // The normal end: the destroy hook's write-out, then the trace's last record.
+    const std::vector<std::string> kinds = tracetest::read(scratch + "/term.jsonl").kinds();
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[kinds.size() - 2], "writeout");
+    EXPECT_EQ(kinds.back(), "quit");
 
     const SavedGame afterTerm = saved(data);
     EXPECT_TRUE(afterTerm.sameGame(expected)) << afterTerm << "\nexpected " << expected;
@@ -195,8 +202,10 @@ TEST_F(CrashSafetyTest, EachQuitSignalEndsAWindowedGameThroughItsClose)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
     {
         const std::string data = dataDir("windowed-" + std::to_string(signal));
-        const processtest::Started game = processtest::start({TILVANE_EXE, "--seed", "5", "--data-dir", data}, scratch,
-                                                             "", {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        const std::string tracePath = scratch + "/windowed-" + std::to_string(signal) + ".jsonl";
+        const processtest::Started game =
+            processtest::start({TILVANE_EXE, "--seed", "5", "--data-dir", data, "--trace", tracePath}, scratch, "",
+                               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
         ASSERT_GT(game.pid, 0);
         // The game takes its data folder's lock after its handlers are in place; then it opens the menu.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -206,6 +215,10 @@ TEST_F(CrashSafetyTest, EachQuitSignalEndsAWindowedGameThroughItsClose)
         ::kill(game.pid, signal);
         const processtest::Result ended = processtest::finish(game, 30);
         EXPECT_EQ(ended.status, 0) << "signal " << signal << " ended it by " << ended.signal << ": " << ended.err;
+        const std::vector<std::string> kinds = tracetest::read(tracePath).kinds();
+        ASSERT_GE(kinds.size(), 2u) << "signal " << signal;
+        EXPECT_EQ(kinds[kinds.size() - 2], "writeout") << "signal " << signal;
+        EXPECT_EQ(kinds.back(), "quit") << "signal " << signal;
 
         // The window's close saves its place, and the destroy hook writes the settings out: at the
         // menu, with no move made, nothing else writes the best score the menu read.

@@ -6,6 +6,7 @@
 // when the store is usable, and a store that is not is left on the disk byte for byte.
 
 #include "ProcessSupport.h"
+#include "TraceSupport.h"
 
 #include "core/rules/TableMatrix.h"
 #include "engine/base/Log.h"
@@ -231,7 +232,9 @@ class DamagedFilesTest : public ::testing::TestWithParam<DamageCase>
         const std::string scriptPath = scratch + "/run.script";
         std::ofstream(scriptPath) << script;
         return processtest::run({scratch + "/game/tilvane", "--headless", "--seed", "5", "--data-dir", folders.data,
-                                 "--script", scriptPath},
+                                 "--script", scriptPath, "--trace", scratch + "/run.jsonl",
+                                 // No service answers there: a catalogue reload due ends at once.
+                                 "--service-url", "http://127.0.0.1:9/web-service"},
                                 scratch);
     }
     std::string savedValue(const std::string& key)
@@ -268,6 +271,13 @@ TEST_P(DamagedFilesTest, TheGameStartsPlaysAndSaysWhatIsWrongOnce)
     std::istringstream log(run.err);
     for (std::string line; std::getline(log, line);)
         EXPECT_TRUE(lines.insert(line).second) << "repeated: " << line;
+
+    // The move was played: a block dropped where it fits.
+    bool landed = false;
+    const tracetest::Trace trace = tracetest::read(scratch + "/run.jsonl");
+    for (const rapidjson::Document* drop : trace.of("drop"))
+        landed = landed || ((*drop)["fits"].IsBool() && (*drop)["fits"].GetBool());
+    EXPECT_TRUE(landed);
 
     if (!c.storeUsable)
     {
