@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +108,53 @@ TEST_F(ServiceRunTest, ARequestWithoutAReplyEndsWithoutAStatusOrIsGivenUpOn)
     ASSERT_FALSE(records.records.empty());
     EXPECT_STREQ(records.records.back()["ev"].GetString(), "quit");
     EXPECT_GT(records.records.back()["t"].GetDouble(), 0.0);
+}
+
+// The promotion button as a player meets it: after the catalogue and its icon are in, the menu
+// shows the icon at the right edge; a tap on it sends one tracking request for the clicked game
+// and the catalogue file stays on disk.
+TEST_F(ServiceRunTest, TheMenuShowsThePromotedIconAndATapOnItIsTracked)
+{
+    testsupport::PromoService service(CATALOGUE, "", ICONS);
+    ASSERT_TRUE(service.running());
+    // The slot sits at (visible width - 60, visible height / 2 + 40), the button 10 units above its centre.
+    const processtest::Result run =
+        play("tap", "settle\nwait 0.5\ntap 579 618\nsettle\nwait 0.1\nquit\n", service.serviceUrl());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const tracetest::Trace records = trace("tap");
+    // The catalogue, the first icon, then the tap: one tracking request and the next game's icon.
+    std::vector<std::string> urls;
+    for (const rapidjson::Document* http : records.of("http"))
+        urls.push_back((*http)["url"].GetString());
+    const std::string tracking = service.serviceUrl() + "/pub/cross_promotion_tracking_click";
+    EXPECT_EQ(std::count(urls.begin(), urls.end(), tracking), 1) << records.text;
+    ASSERT_EQ(urls.size(), 4u) << records.text;
+    EXPECT_EQ(urls[2], tracking);
+    EXPECT_NE(urls[3], urls[1]) << "the button shows the next game";
+    EXPECT_TRUE(std::filesystem::exists(data("tap") + "/sdkorv_crossp.sav"));
+}
+
+// A hostile or broken service never stops the game: frames keep coming while a transfer hangs or
+// a huge body streams in, the menu's play button answers, a block can be placed, and no icon
+// is taken from a reply that was not a catalogue.
+TEST_F(ServiceRunTest, AHostileServiceLeavesTheMenuResponsiveAndTheGamePlayable)
+{
+    testsupport::PromoService service(CATALOGUE, "", ICONS);
+    ASSERT_TRUE(service.running());
+    // Play, then drag the first tray block straight up onto the board (the autoplay test checks the
+    // exact geometry; here any landing will do, a drop record is what counts).
+    const std::string script = "wait 0.2\ntap 320 481\nwait 1\ndrag 110 200 300 700 0.4\nwait 0.5\nquit\n";
+    for (const char* fault : {"status500", "notjson", "huge", "hang", "redirect-file"})
+    {
+        SCOPED_TRACE(fault);
+        const processtest::Result run = play(std::string("hostile-") + fault, script, service.serviceUrl(fault));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const tracetest::Trace records = trace(std::string("hostile-") + fault);
+        EXPECT_LT(records.find("scene"), records.records.size()) << records.text;
+        EXPECT_LT(records.find("game"), records.records.size()) << records.text;
+        EXPECT_LT(records.find("drop"), records.records.size()) << records.text;
+        EXPECT_FALSE(std::filesystem::exists(data(std::string("hostile-") + fault) + "/ic_1.png"));
+    }
 }
 
 } // namespace
