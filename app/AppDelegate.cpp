@@ -44,7 +44,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::FileUtils::getInstance().setSearchPaths({SEARCH_PATH});
     for (const char* sheet : SPRITE_SHEETS)
         if (!engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet))
-            ENGINE_LOG_WARN(TAG, "sprite sheet %s is missing: its pictures are left out", sheet);
+            // The sprite-frame cache has named the missing sheet already (once).
+            ENGINE_LOG_DEBUG(TAG, "sprite sheet %s is missing: its pictures are left out", sheet);
     SoundManager::getInstance()->playBackgroundMusic();
     carryOverOldSave();
 

@@ -1,8 +1,8 @@
 #include "core/CellCom.h"
 
+#include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
-#include "engine/render/SpriteFrameCache.h"
 
 CellCom::CellCom()
 {
@@ -47,6 +47,12 @@ void CellCom::setIsWrongSpr(bool wrong)
 
 std::string CellCom::tilePictureName(int colour)
 {
+    // A damaged or newer save can hold a colour the game has no picture for: the cell is still a
+    // taken cell for the rules and looks like one, in the first colour.
+    if (colour < CELL_COLOR_FIRST || colour > CELL_COLOR_LAST)
+    {
+        colour = CELL_COLOR_FIRST;
+    }
     return "tile_" + std::to_string(colour) + ".png";
 }
 

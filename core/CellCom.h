@@ -4,8 +4,8 @@
 // Main thread only.
 
 #include "core/rules/CellColorType.h"
-#include "engine/scene/Component.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/Component.h"
 
 #include <string>
 
@@ -46,7 +46,8 @@ class CellCom : public engine::Component
         return sprCell.get();
     }
 
-    // "tile_<colour>.png".
+    // "tile_<colour>.png"; "tile_1.png" for a value that is no colour (0 or past the last colour, as a
+    // damaged save may hold), so that such a cell shows as a taken one.
     static std::string tilePictureName(int colour);
     // A sprite of that picture: the sprite-frame of that name, else the picture file; an empty sprite
     // (the engine logs the missing picture) when neither exists.

@@ -11,13 +11,16 @@
 #include "desktop/GameTrace.h"
 #include "desktop/HeadlessDrawer.h"
 #include "desktop/PlayTest.h"
+#include "desktop/QuitSignals.h"
 #include "desktop/ScriptRunner.h"
+#include "desktop/TestHooks.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/host/JavaHost.h"
 #include "engine/host/Window.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/InstanceLock.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -123,6 +126,12 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     // The virtual clock: one frame interval per frame, no waiting.
     while (!director->isEnding())
     {
+        // A quit signal ends the run between frames, as a closed window would.
+        if (desktop::QuitSignals::isRequested())
+        {
+            director->end();
+            break;
+        }
         // Input comes between frames, as a window's events do; the script goes on in the background.
         if (runner)
             runner->beforeFrame();
@@ -174,7 +183,8 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     return 0;
 }
 
-int runWindowed(const desktop::Options& options, engine::Application& app, desktop::GameTrace& trace)
+int runWindowed(const desktop::Options& options, engine::Application& app, desktop::GameTrace& trace,
+                desktop::QuitSignals& quitSignals)
 {
     engine::Director* director = engine::Director::getInstance();
     std::unique_ptr<engine::Window> window = engine::Window::create(VIEW_NAME);
@@ -197,7 +207,10 @@ int runWindowed(const desktop::Options& options, engine::Application& app, deskt
         director->reset();
         return 1;
     }
+    // A quit signal reaches the window as its close, also while it waits in the background.
+    quitSignals.startForwardingToWindow();
     window->run();
+    quitSignals.stopForwardingToWindow();
     if (!options.frames && !options.screenshot.empty())
         shotOk = window->getRenderer().saveScreenshot(options.screenshot);
     app.terminate();
@@ -258,6 +271,8 @@ int runGame(int argc, char** argv)
         }
     }
 
+    // From here on SIGTERM, SIGINT and SIGHUP end the game as closing its window does.
+    desktop::QuitSignals quitSignals;
     engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     if (options.seed)
         engine::random::setSeed(*options.seed);
@@ -314,6 +329,7 @@ int runGame(int argc, char** argv)
 
     engine::Director* director = engine::Director::getInstance();
     director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
+    desktop::installTestHooks();
     std::unique_ptr<engine::Application> app;
     if (options.gallery)
         app = std::make_unique<desktop::GalleryApplication>();
@@ -322,8 +338,10 @@ int runGame(int argc, char** argv)
     else
         app = std::make_unique<AppDelegate>();
     const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr, trace)
-                                        : runWindowed(options, *app, trace);
+                                        : runWindowed(options, *app, trace, quitSignals);
     trace.close();
+    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.
+    engine::KeyValueStore::getInstance().waitForBackgroundWrites();
     SDL_Quit();
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/events/Event.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/network/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
@@ -205,13 +206,15 @@ ScriptRunner::Hooks makeGameHooks(engine::Application& app, engine::Renderer* re
     hooks.background = [&app] { app.enterBackground(); };
     hooks.foreground = [&app] { app.enterForeground(); };
     // Settled once no HTTP request waits for its reply (the transfer, or its reply queued for the
-    // main thread), the main-thread queue is empty and no picture waits for a frame to be saved
-    // (a downloaded icon is written after the next frame): a quit right after a settle loses none
-    // of what the network brought.
+    // main thread), the main-thread queue is empty, no picture waits for a frame to be saved (a
+    // downloaded icon is written after the next frame) and no settings write-out is on its way to
+    // settings.db: a quit or a crash right after a settle loses none of what the network brought
+    // or the game wrote.
     hooks.settled = [director, renderer] {
         return engine::HttpClient::getInstance()->getInFlightCount() == 0 &&
                director->getScheduler()->getPendingMainThreadCount() == 0 &&
-               (renderer == nullptr || !renderer->hasPendingFrameWork());
+               (renderer == nullptr || !renderer->hasPendingFrameWork()) &&
+               !engine::KeyValueStore::getInstance().hasBackgroundWrites();
     };
     if (renderer != nullptr)
         hooks.screenshot = [renderer](const std::string& file, std::function<void(bool)> done) {

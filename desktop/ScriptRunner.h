@@ -45,8 +45,8 @@ class ScriptRunner
         // The application goes to the background / comes back.
         std::function<void()> background;
         std::function<void()> foreground;
-        // Whether the game has settled: no network transfer in flight and the main-thread queue
-        // empty. Empty: settled at once.
+        // Whether the game has settled: no network transfer in flight, the main-thread queue
+        // empty and no settings write-out on its way to the disk. Empty: settled at once.
         std::function<bool()> settled;
         // Called before each frame a settle waits for (the game's run lets a little real time
         // pass). Empty: nothing.

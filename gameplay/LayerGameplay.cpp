@@ -2,10 +2,12 @@
 
 #include "core/BlockCom.h"
 #include "core/ResolutionManager.h"
+#include "core/rules/BlockCatalogue.h"
 #include "core/rules/GameEvents.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Trace.h"
 #include "engine/events/EventDispatcher.h"
@@ -23,6 +25,78 @@
 namespace
 {
 
+// Whether a saved board can be played on: its board rows hold only empty or taken cells and nothing lies
+// outside them, as every board the game stores does. A text that was never a board (a damaged store)
+// reads as cells of 0, which would leave no board to play on.
+bool isPlayableBoard(const TableMatrix& board)
+{
+    if (board.rowCount() != FRAME_ROWS || board.columnCount() != FRAME_COLUMNS)
+    {
+        return false;
+    }
+    for (int r = 0; r < FRAME_ROWS; ++r)
+    {
+        const bool inBoard = r >= BOARD_FIRST_ROW && r <= BOARD_LAST_ROW;
+        for (const int16_t value : board.grid[static_cast<size_t>(r)])
+        {
+            if (inBoard ? value < 1 : value != 0)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether a saved tray block is one of the catalogue's shapes, in one of its turns, at the corner of its frame
+// and in one colour, as every block the game stores is. A damaged text reads as no cell at all or as cells
+// that make no block.
+bool isCatalogueBlock(const TableMatrix& block)
+{
+    if (block.rowCount() != FRAME_ROWS || block.columnCount() != FRAME_COLUMNS)
+    {
+        return false;
+    }
+    int16_t colour = 0;
+    for (const std::vector<int16_t>& row : block.grid)
+    {
+        for (const int16_t value : row)
+        {
+            if (value != 0 && colour != 0 && value != colour)
+            {
+                return false;
+            }
+            colour = value != 0 ? value : colour;
+        }
+    }
+    if (colour == 0)
+    {
+        return false;
+    }
+    for (int type = BLOCK_TYPE_FIRST; type <= BLOCK_TYPE_LAST; ++type)
+    {
+        const BlockShape* shape = blockcatalogue::findShape(type);
+        for (int turns = 0; shape != nullptr && turns < 4; ++turns)
+        {
+            const std::vector<std::vector<uint8_t>> pattern = blockcatalogue::turnedPattern(*shape, turns);
+            bool same = true;
+            for (size_t r = 0; same && r < static_cast<size_t>(FRAME_ROWS); ++r)
+            {
+                for (size_t c = 0; same && c < static_cast<size_t>(FRAME_COLUMNS); ++c)
+                {
+                    const bool inShape = r < pattern.size() && c < pattern[r].size() && pattern[r][c] != 0;
+                    same = inShape == (block.grid[r][c] != 0);
+                }
+            }
+            if (same)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::string blockKey(int id)
 {
     char key[32];
@@ -30,9 +104,19 @@ std::string blockKey(int id)
     return key;
 }
 
+// The board, the tray and the score (stored by the scene's score callback, which runs before the
+// layer's saving steps) have just changed: they reach the disk off the frame's critical path, so
+// that a crash or a power cut loses at most the move being written.
+void writeOutCompletedMove()
+{
+    UserDefaultEnc::getInstance()->storingAllStringMapInBackground();
+}
+
 void dispatchGameOver()
 {
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_GAME_OVER);
+    // The scene's game-over handling has raised the best score by now.
+    writeOutCompletedMove();
 }
 
 } // namespace
@@ -126,11 +210,24 @@ void LayerGameplay::reloadClassicGame(bool resume)
     if (resume && !finished)
     {
         board = TableMatrix::getTableMatrixFromUserDefault(KEY_BOARD_GAME);
+        if (board != nullptr && !isPlayableBoard(*board))
+        {
+            ENGINE_LOG_WARN("GAME", "the saved board is damaged: a new game starts");
+            delete board;
+            board = nullptr;
+        }
         TableMatrix* saved[TRAY_SLOTS];
         bool anySaved = false;
         for (int i = 0; i < TRAY_SLOTS; ++i)
         {
             saved[i] = TableMatrix::getTableMatrixFromUserDefault(blockKey(i));
+            // A damaged block is a used-up slot: neither an empty block nor a shape the game has no rules for.
+            if (saved[i] != nullptr && !isCatalogueBlock(*saved[i]))
+            {
+                ENGINE_LOG_WARN("GAME", "the saved tray block %d is damaged: its slot is left empty", i);
+                delete saved[i];
+                saved[i] = nullptr;
+            }
             anySaved = anySaved || saved[i] != nullptr;
         }
         if (anySaved)
@@ -229,6 +326,7 @@ void LayerGameplay::push3BlockToTable(std::vector<TableMatrix*> matrices)
 
     saveBoardAndBlocksToUserDefaultClassicMode(table);
     checkOutOfMoveGameAndStoreToLocal();
+    writeOutCompletedMove();
     table->setEnableTouchEventBlocks(anyPlaceable);
 }
 
@@ -294,6 +392,7 @@ void LayerGameplay::onPlaceBlockInBoard(TableCom* table)
     }
     checkOutOfMoveGameAndStoreToLocal();
     saveBoardAndBlocksToUserDefaultClassicMode(table);
+    writeOutCompletedMove();
 }
 
 void LayerGameplay::onPutedAllBlocksInTable(bool /*boardIsEmpty*/)

@@ -16,7 +16,9 @@
 //
 // Saved game (settings store, cell-matrix text form): "key_board_game", "key_board_block_0..2" (empty
 // text for a placed block), "key_finish_classic_game", and "key_current_score" set to "0" by a new game.
-// All writes go to the store's cache. Dealing and saving act only in the classic mode. Main thread only.
+// The writes go to the store's cache, which is then written out in the background after every completed move
+// (each placement and each deal) and after the game-over event. Dealing and saving act only in the classic
+// mode. Main thread only.
 
 #include "app/ThemeType.h"
 #include "core/rules/GameMode.h"

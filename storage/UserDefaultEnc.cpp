@@ -72,15 +72,30 @@ bool UserDefaultEnc::to_bool(std::string text)
     return text != "0";
 }
 
-void UserDefaultEnc::storingAllStringMap()
+std::vector<std::pair<std::string, std::string>> UserDefaultEnc::encodedSnapshot() const
 {
     std::vector<std::pair<std::string, std::string>> entries;
     entries.reserve(cache_.size());
     for (const auto& [key, value] : cache_)
         entries.emplace_back(key, encrypteData(value));
+    return entries;
+}
+
+void UserDefaultEnc::storingAllStringMap()
+{
+    const std::vector<std::pair<std::string, std::string>> entries = encodedSnapshot();
     // Only a write-out that reached the store is told: a failed one left the store as it was.
     if (engine::KeyValueStore::getInstance().setStrings(entries))
         engine::Trace::record("writeout", {{"keys", engine::Value(static_cast<int>(entries.size()))}});
+}
+
+void UserDefaultEnc::storingAllStringMapInBackground()
+{
+    std::vector<std::pair<std::string, std::string>> entries = encodedSnapshot();
+    const int keys = static_cast<int>(entries.size());
+    // Handed over, the write-out is the store's state for every later call: it is told now.
+    if (engine::KeyValueStore::getInstance().setStringsInBackground(std::move(entries)))
+        engine::Trace::record("writeout", {{"keys", engine::Value(keys)}});
 }
 
 std::string UserDefaultEnc::encrypteData(std::string text)

@@ -16,6 +16,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class UserDefaultEnc
 {
@@ -34,9 +36,16 @@ class UserDefaultEnc
     static bool to_bool(std::string text);
 
     // Writes every cached entry, base64-encoded, to the engine's store in one transaction; the
-    // cache is unchanged. A write-out that succeeded is the trace's "writeout" record (keys: the
-    // number of entries written).
+    // cache is unchanged. Waits for a background write-out still in progress (it lands first). A
+    // write-out that succeeded is the trace's "writeout" record (keys: the number of entries written).
     void storingAllStringMap();
+    // The same write-out, written off the main thread: a snapshot of the cache is encoded here and
+    // handed to the engine store's writer thread (KeyValueStore::setStringsInBackground), which
+    // commits it as ONE transaction, after every write-out handed over before it. The caller pays
+    // for the copy and the encoding only; later changes to the cache do not reach this snapshot.
+    // Made after every completed move, so that a crash or a power cut loses at most the move
+    // being written.
+    void storingAllStringMapInBackground();
 
     // The value encoding: exactly base64_encode / base64_decode (no key is involved).
     static std::string encrypteData(std::string text);
@@ -52,5 +61,7 @@ class UserDefaultEnc
 
   private:
     UserDefaultEnc() = default;
+    std::vector<std::pair<std::string, std::string>> encodedSnapshot() const;
+
     std::map<std::string, std::string> cache_; // std::string orders keys byte-wise (as unsigned)
 };

@@ -198,7 +198,9 @@ const AudioCore::CachedFile* AudioCore::loadFile(const std::string& filePath)
     const std::string fullPath = audio_detail::resolvePath(filePath);
     if (fullPath.empty())
     {
-        ENGINE_LOG_WARN(TAG, "sound file \"%s\" not found", filePath.c_str());
+        // Asked for at every play: the player's log names it once.
+        logMessage(isFirstReport("sound " + filePath) ? LogLevel::Warning : LogLevel::Debug, TAG,
+                   "sound file \"%s\" not found", filePath.c_str());
         return nullptr;
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(fullPath.c_str(), "rb"), 1);

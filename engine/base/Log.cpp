@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace engine
 {
@@ -42,6 +44,14 @@ LogLevel getLogLevel()
 unsigned getLoggedProblemCount()
 {
     return problemCount;
+}
+
+bool isFirstReport(const std::string& subject)
+{
+    static std::mutex mutex;
+    static std::set<std::string>* reported = new std::set<std::string>(); // outlives every exit path
+    std::lock_guard<std::mutex> lock(mutex);
+    return reported->insert(subject).second;
 }
 
 void logMessageV(LogLevel level, const char* tag, const char* format, va_list args)

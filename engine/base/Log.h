@@ -3,6 +3,7 @@
 // Debug lines are shown only with setLogLevel(Debug) (the desktop's --verbose).
 
 #include <cstdarg>
+#include <string>
 
 namespace engine
 {
@@ -26,6 +27,11 @@ void logMessageV(LogLevel level, const char* tag, const char* format, va_list ar
 // Counts every line written at Warning or above since start (tests use it to see that a failure
 // was reported once, without parsing stderr).
 unsigned getLoggedProblemCount();
+
+// True the first time `subject` is passed in this process, false after; any thread. For problems
+// that would otherwise repeat on every use (a missing picture or sound is asked for by every cell or
+// every drop): the first report is a warning, the later ones go to the debug log.
+bool isFirstReport(const std::string& subject);
 
 } // namespace engine
 

@@ -6,9 +6,13 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace engine
@@ -203,6 +207,41 @@ struct KeyValueStore::Connection
     }
 };
 
+// The handover between the main thread and the writer thread. The connection belongs to whichever
+// side is entitled to it: the writer while a batch is pending or being written, the main thread
+// otherwise; the handshake under `mutex` orders the two.
+struct KeyValueStore::Writer
+{
+    std::mutex mutex;
+    std::condition_variable wake; // work for the thread, or its stop
+    std::condition_variable idle; // everything handed over is done
+    std::vector<Batch> pending;   // handed over, not taken yet
+    std::string path;             // the database the pending batches belong to
+    bool writing = false;
+    bool stop = false;
+    std::thread thread;
+
+    bool outstanding() const
+    {
+        return writing || !pending.empty();
+    }
+};
+
+namespace
+{
+// Set before the first write (see the header), read by whichever thread writes.
+std::function<void()>& midBatchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void KeyValueStore::setMidBatchHookForTests(std::function<void()> hook)
+{
+    midBatchHook() = std::move(hook);
+}
+
 KeyValueStore& KeyValueStore::getInstance()
 {
     // Never destroyed, so that a write-out from a late exit path (the application's destroy hook)
@@ -212,7 +251,11 @@ KeyValueStore& KeyValueStore::getInstance()
 }
 
 KeyValueStore::KeyValueStore() = default;
-KeyValueStore::~KeyValueStore() = default;
+
+KeyValueStore::~KeyValueStore()
+{
+    stopWriter();
+}
 
 std::string KeyValueStore::getDatabasePath()
 {
@@ -234,6 +277,7 @@ void KeyValueStore::reportProblem(const char* what, const char* detail)
 
 void KeyValueStore::close()
 {
+    stopWriter();
     connection_.reset();
     openedPath_.clear();
     openFailed_ = false;
@@ -242,6 +286,8 @@ void KeyValueStore::close()
 
 KeyValueStore::Connection* KeyValueStore::connection()
 {
+    // Only a main thread that the writer has handed the connection back to may use it.
+    waitForBackgroundWrites();
     const std::string path = getDatabasePath();
     if (path == openedPath_)
         return openFailed_ ? nullptr : connection_.get();
@@ -373,12 +419,12 @@ bool KeyValueStore::setIntegerForKey(const std::string& key, int value)
     return setStringForKey(key, std::to_string(value));
 }
 
-bool KeyValueStore::setStrings(const std::vector<std::pair<std::string, std::string>>& entries)
+bool KeyValueStore::writeBatches(Connection* db, const Batch* batches, size_t count)
 {
-    Connection* db = connection();
-    if (db == nullptr)
-        return false;
-    if (entries.empty())
+    size_t rows = 0;
+    for (size_t b = 0; b < count; ++b)
+        rows += batches[b].size();
+    if (rows == 0)
         return true;
     // IMMEDIATE takes the write lock up front, so a busy database fails here, before any row.
     if (!db->exec("BEGIN IMMEDIATE"))
@@ -386,17 +432,23 @@ bool KeyValueStore::setStrings(const std::vector<std::pair<std::string, std::str
         reportProblem("cannot write settings", db->error());
         return false;
     }
-    for (const auto& [key, value] : entries)
-    {
-        bindKey(db->upsert, 1, key);
-        bindValue(db->upsert, 2, value, db->utf8);
-        if (!stepWrite(db->upsert))
+    const std::function<void()>& hook = midBatchHook();
+    size_t written = 0;
+    for (size_t b = 0; b < count; ++b)
+        for (const auto& [key, value] : batches[b])
         {
-            reportProblem("cannot write settings", db->error());
-            db->exec("ROLLBACK");
-            return false;
+            if (hook && written == rows / 2)
+                hook();
+            bindKey(db->upsert, 1, key);
+            bindValue(db->upsert, 2, value, db->utf8);
+            if (!stepWrite(db->upsert))
+            {
+                reportProblem("cannot write settings", db->error());
+                db->exec("ROLLBACK");
+                return false;
+            }
+            ++written;
         }
-    }
     if (!db->exec("COMMIT"))
     {
         reportProblem("cannot write settings", db->error());
@@ -404,6 +456,110 @@ bool KeyValueStore::setStrings(const std::vector<std::pair<std::string, std::str
         return false;
     }
     return true;
+}
+
+bool KeyValueStore::setStrings(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    Connection* db = connection();
+    if (db == nullptr)
+        return false;
+    return writeBatches(db, &entries, 1);
+}
+
+bool KeyValueStore::setStringsInBackground(std::vector<std::pair<std::string, std::string>> entries)
+{
+    const std::string path = getDatabasePath();
+    if (writer_)
+    {
+        // While the writer works on this very database the connection is open and usable (it was
+        // when the work was handed over, and only the main thread could have changed that).
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        if (writer_->outstanding() && writer_->path == path)
+        {
+            if (!entries.empty())
+                writer_->pending.push_back(std::move(entries));
+            return true;
+        }
+    }
+    if (connection() == nullptr)
+        return false;
+    if (entries.empty())
+        return true;
+    if (!writer_)
+    {
+        auto writer = std::make_unique<Writer>();
+        try
+        {
+            writer_ = std::move(writer);
+            writer_->thread = std::thread([this] { runWriter(); });
+        }
+        catch (const std::system_error& error)
+        {
+            // No thread to be had (the process is out of them): the batch is written here and now.
+            writer_.reset();
+            ENGINE_LOG_WARN(TAG, "no writer thread (%s): settings are written on the main thread", error.what());
+            return writeBatches(connection_.get(), &entries, 1);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        writer_->path = path;
+        writer_->pending.push_back(std::move(entries));
+    }
+    writer_->wake.notify_one();
+    return true;
+}
+
+void KeyValueStore::runWriter()
+{
+    Writer& writer = *writer_;
+    std::vector<Batch> batches;
+    std::unique_lock<std::mutex> lock(writer.mutex);
+    for (;;)
+    {
+        writer.wake.wait(lock, [&writer] { return writer.stop || !writer.pending.empty(); });
+        if (writer.pending.empty())
+            return; // stopped, with nothing left to write
+        batches.swap(writer.pending);
+        writer.writing = true;
+        lock.unlock();
+        // The main thread keeps off the connection until `writing` is cleared below.
+        writeBatches(connection_.get(), batches.data(), batches.size());
+        batches.clear();
+        lock.lock();
+        writer.writing = false;
+        if (writer.pending.empty())
+            writer.idle.notify_all();
+    }
+}
+
+void KeyValueStore::waitForBackgroundWrites()
+{
+    if (!writer_)
+        return;
+    std::unique_lock<std::mutex> lock(writer_->mutex);
+    writer_->idle.wait(lock, [this] { return !writer_->outstanding(); });
+}
+
+bool KeyValueStore::hasBackgroundWrites() const
+{
+    if (!writer_)
+        return false;
+    std::lock_guard<std::mutex> lock(writer_->mutex);
+    return writer_->outstanding();
+}
+
+void KeyValueStore::stopWriter()
+{
+    if (!writer_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(writer_->mutex);
+        writer_->stop = true; // the thread finishes what it was given first
+    }
+    writer_->wake.notify_one();
+    writer_->thread.join();
+    writer_.reset();
 }
 
 bool KeyValueStore::deleteValueForKey(const std::string& key)

@@ -25,8 +25,14 @@
 // game runs on defaults and the player's data stays on the disk, byte for byte, for a later
 // version (or a person) to recover.
 //
-// Threading: main thread only.
+// Threading: main thread only, with one exception of the store's own: the batches handed to
+// setStringsInBackground are written by the store's writer thread. Every other call that needs the
+// database first waits until the writer has finished what it was given, so callers see the store
+// exactly as if those batches had been written at the moment they were handed over (reads find
+// their values, later writes land after them). The writer touches no other object than the
+// strings it was given and the database connection, which the main thread leaves alone meanwhile.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,18 +61,35 @@ class KeyValueStore
     // keeps its last value). All or nothing: false, and nothing changed, on any failure.
     bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries);
 
+    // The same batch written by the store's writer thread: returns as soon as it is handed over
+    // (the caller's whole cost is the move of `entries`), so a commit and its flush to the disk
+    // never hold up a frame. Batches are written in the order handed over, each all or nothing as
+    // by setStrings; batches that pile up while the writer is busy go into its next transaction
+    // together (all or nothing as one), so a burst costs one commit. False when the store is
+    // unusable (nothing is handed over); a write that fails later is logged as setStrings logs it.
+    bool setStringsInBackground(std::vector<std::pair<std::string, std::string>> entries);
+    // Waits until every batch handed to the writer has been committed or has failed.
+    void waitForBackgroundWrites();
+    // Whether a batch handed to the writer is still waiting or being written.
+    bool hasBackgroundWrites() const;
+
     bool hasKey(const std::string& key);
     // False when the key could not be removed (a missing key is removed already: true).
     bool deleteValueForKey(const std::string& key);
 
     // Whether the database is open and usable (opening it when needed).
     bool isUsable();
-    // Closes the database; the next call opens it again (tests use it to simulate a restart).
-    // Close it before fork() when the child process will use the store: an SQLite connection
-    // must not be carried across a fork.
+    // Waits for the writer, stops its thread and closes the database; the next call opens it again
+    // (tests use it to simulate a restart). Close it before fork() when the child process will use
+    // the store: neither an SQLite connection nor a thread can be carried across a fork.
     void close();
     // The database file the store uses (or would use): writable path + "settings.db".
     std::string getDatabasePath();
+
+    // Test builds: `hook` runs in the middle of every batch transaction, background or not (after
+    // half of its rows are written, before the commit), on the thread that writes it; a test kills
+    // the process there to cut a write-out short. Set it before anything is written; empty: none.
+    static void setMidBatchHookForTests(std::function<void()> hook);
 
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -75,13 +98,20 @@ class KeyValueStore
   private:
     KeyValueStore();
     struct Connection;
+    struct Writer;
+    using Batch = std::vector<std::pair<std::string, std::string>>;
     Connection* connection();
+    // One transaction writing `count` batches in order; false (logged) and nothing changed on failure.
+    bool writeBatches(Connection* db, const Batch* batches, size_t count);
+    void runWriter();
+    void stopWriter();
     // Reads the value of `key` into `value`; false when there is none (or the store is unusable).
     bool fetch(const std::string& key, std::string& value);
     void reportProblem(const char* what, const char* detail);
 
     std::unique_ptr<Connection> connection_;
-    std::string openedPath_; // the path connection_ belongs to, or the one that failed to open
+    std::unique_ptr<Writer> writer_; // started by the first background batch
+    std::string openedPath_;         // the path connection_ belongs to, or the one that failed to open
     bool openFailed_ = false;
     bool problemReported_ = false; // later problems of the same session go to the debug log
 };

@@ -213,7 +213,9 @@ bool Image::initWithImageFile(const std::string& path)
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (file == nullptr)
     {
-        ENGINE_LOG_WARN("IMAGE", "cannot load '%s': %s", path.c_str(), SDL_GetError());
+        // Every sprite of a missing picture asks again: the player's log names it once.
+        logMessage(isFirstReport("picture " + path) ? LogLevel::Warning : LogLevel::Debug, "IMAGE",
+                   "cannot load '%s': %s", path.c_str(), SDL_GetError());
         return false;
     }
     const Sint64 size = SDL_RWsize(file);

@@ -220,10 +220,18 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return true;
     const std::string path = resolveResourcePath(plist);
     tinyxml2::XMLDocument document;
-    if (plist.empty() || document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
+    const tinyxml2::XMLError read =
+        plist.empty() ? tinyxml2::XML_ERROR_FILE_NOT_FOUND : document.LoadFile(path.c_str());
+    if (read == tinyxml2::XML_ERROR_FILE_NOT_FOUND)
     {
-        ENGINE_LOG_WARN("SPRITES", "cannot read sheet '%s': %s", plist.c_str(),
-                        plist.empty() ? "empty name" : document.ErrorStr());
+        // The usual trouble (an incomplete install): said plainly, and once per sheet.
+        logMessage(isFirstReport("sheet " + plist) ? LogLevel::Warning : LogLevel::Debug, "SPRITES",
+                   "sprite sheet '%s' not found", plist.c_str());
+        return false;
+    }
+    if (read != tinyxml2::XML_SUCCESS)
+    {
+        ENGINE_LOG_WARN("SPRITES", "cannot read sheet '%s': %s", plist.c_str(), document.ErrorStr());
         return false;
     }
     const tinyxml2::XMLElement* root = document.RootElement();

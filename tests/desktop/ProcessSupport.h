@@ -3,6 +3,7 @@
 // output captured into files, optionally from another working directory and with more
 // environment variables.
 
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -31,11 +32,18 @@ inline std::string slurp(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs `argv` (argv[0] is the program's path) with stdout and stderr in `scratchDir`, from the
+// A program started by start(): its process id (0 when it did not start) and where its output goes.
+struct Started
+{
+    pid_t pid = 0;
+    std::string scratchDir;
+};
+
+// Starts `argv` (argv[0] is the program's path) with stdout and stderr in `scratchDir`, from the
 // working directory `workDir` (empty: this one), with `extraEnvironment` ("NAME=value") on top of
-// this process's environment.
-inline Result run(const std::vector<std::string>& argv, const std::string& scratchDir, const std::string& workDir = "",
-                  const std::vector<std::string>& extraEnvironment = {})
+// this process's environment. finish() waits for it.
+inline Started start(const std::vector<std::string>& argv, const std::string& scratchDir,
+                     const std::string& workDir = "", const std::vector<std::string>& extraEnvironment = {})
 {
     const std::string outPath = scratchDir + "/stdout";
     const std::string errPath = scratchDir + "/stderr";
@@ -65,19 +73,51 @@ inline Result run(const std::vector<std::string>& argv, const std::string& scrat
     for (std::string& e : environment)
         envPointers.push_back(e.data());
     envPointers.push_back(nullptr);
+    Started started;
+    started.scratchDir = scratchDir;
+    if (posix_spawn(&started.pid, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) != 0)
+        started.pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+// Waits for a program start() started, and reads its output. One that is still running after
+// `timeoutSeconds` (0: no limit) is killed (the result tells SIGKILL), so that a game that fails to
+// end fails its test instead of hanging it.
+inline Result finish(const Started& started, int timeoutSeconds = 0)
+{
     Result result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data()) == 0)
+    if (started.pid > 0)
     {
         int status = 0;
-        waitpid(pid, &status, 0);
+        bool reaped = false;
+        for (int waited = 0; timeoutSeconds > 0 && !reaped; ++waited)
+        {
+            reaped = waitpid(started.pid, &status, WNOHANG) == started.pid;
+            if (reaped)
+                break;
+            if (waited >= timeoutSeconds * 50)
+            {
+                kill(started.pid, SIGKILL);
+                break;
+            }
+            usleep(20000);
+        }
+        if (!reaped)
+            waitpid(started.pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
+    result.out = slurp(started.scratchDir + "/stdout");
+    result.err = slurp(started.scratchDir + "/stderr");
     return result;
+}
+
+// Runs `argv` to its end (see start()).
+inline Result run(const std::vector<std::string>& argv, const std::string& scratchDir, const std::string& workDir = "",
+                  const std::vector<std::string>& extraEnvironment = {})
+{
+    return finish(start(argv, scratchDir, workDir, extraEnvironment));
 }
 
 // A fresh folder under /tmp named after `stem`, removed by the caller.

@@ -191,6 +191,61 @@ TEST_F(KeyValueStoreTest, BatchKilledMidwayLeavesWholeOldOrWholeNewSet)
     }
 }
 
+TEST_F(KeyValueStoreTest, BackgroundBatchesLandInOrderAndEveryOtherCallSeesThemAtOnce)
+{
+    // Many batches over the same keys: each later one must win, whatever the writer merges.
+    for (int generation = 1; generation <= 200; ++generation)
+        ASSERT_TRUE(store().setStringsInBackground(
+            {{"board", numbered("board ", generation)}, {numbered("only in ", generation), "x"}}));
+    // A read, a plain write and a removal right after: as if the batches had been written already.
+    EXPECT_EQ(store().getStringForKey("board"), "board 200");
+    EXPECT_FALSE(store().hasBackgroundWrites());
+    ASSERT_TRUE(store().setStringsInBackground({{"board", "background"}, {"gone", "soon"}}));
+    EXPECT_TRUE(store().setStringForKey("board", "written after"));
+    ASSERT_TRUE(store().setStringsInBackground({{"gone", "again"}}));
+    EXPECT_TRUE(store().deleteValueForKey("gone"));
+
+    // A batch handed over just before the data folder changes goes to the folder it was meant for.
+    ASSERT_TRUE(store().setStringsInBackground({{"folder", "first"}}));
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    engine::FileUtils::getInstance().setWritablePath(other.string());
+    EXPECT_FALSE(store().hasKey("folder"));
+    engine::FileUtils::getInstance().setWritablePath(dir.string());
+
+    store().close();
+    EXPECT_EQ(store().getStringForKey("board"), "written after");
+    EXPECT_EQ(store().getStringForKey("only in 1"), "x");
+    EXPECT_EQ(store().getStringForKey("only in 200"), "x");
+    EXPECT_FALSE(store().hasKey("gone"));
+    EXPECT_EQ(store().getStringForKey("folder"), "first");
+}
+
+TEST_F(KeyValueStoreTest, FailingBackgroundBatchIsLoggedChangesNothingAndLaterWritesLand)
+{
+    ASSERT_TRUE(store().setStrings({{"a", "old a"}}));
+    execDirect("CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'poison' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const unsigned before = engine::getLoggedProblemCount();
+    EXPECT_TRUE(store().setStringsInBackground({{"a", "new a"}, {"poison", "x"}}));
+    store().waitForBackgroundWrites();
+    EXPECT_EQ(engine::getLoggedProblemCount(), before + 1);
+    EXPECT_EQ(store().getStringForKey("a"), "old a");
+    EXPECT_TRUE(store().setStringsInBackground({{"a", "newer a"}}));
+    store().close();
+    EXPECT_EQ(store().getStringForKey("a"), "newer a");
+
+    // An unusable file takes no batch at all, and stays as it was.
+    store().close();
+    {
+        std::ofstream garbage(dbPath(), std::ios::binary | std::ios::trunc);
+        garbage << std::string(4096, 'g');
+    }
+    EXPECT_FALSE(store().setStringsInBackground({{"a", "lost"}}));
+    store().close();
+    EXPECT_EQ(readFile(dbPath()), std::string(4096, 'g'));
+}
+
 TEST_F(KeyValueStoreTest, UnusableDatabaseGivesDefaultsOneLogLineAndKeepsTheFile)
 {
     // A real database cut short: a valid header whose pages are missing.

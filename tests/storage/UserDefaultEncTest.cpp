@@ -1,14 +1,16 @@
 #include "storage/UserDefaultEnc.h"
 
+#include "tests/support/KillMidWrite.h"
+
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
-#include "engine/base/Log.h"
-
-#include "tests/support/KillMidWrite.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -244,6 +246,38 @@ TEST_F(UserDefaultEncTest, WriteOutKilledMidwayLeavesThePreviousWriteOut)
         }
         EXPECT_EQ(mismatches, 0) << "round " << round << ": a half-written write-out (key_0 = " << first << ")";
     }
+}
+
+TEST_F(UserDefaultEncTest, BackgroundWriteOutIsASnapshotAndAKillInItsMiddleLeavesThePreviousOne)
+{
+    settings().setStringForKey("key_board_game", "board after move 1");
+    settings().setStringForKey("key_current_score", "12");
+    settings().storingAllStringMapInBackground();
+    // Changes after the hand-over belong to the next write-out only.
+    settings().setStringForKey("key_current_score", "99");
+    restart();
+    EXPECT_EQ(settings().getStringForKey("key_current_score", "none"), "12");
+    EXPECT_EQ(settings().getStringForKey("key_board_game", "none"), "board after move 1");
+
+    engineStore().close(); // neither the connection nor the writer thread may cross the fork
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        settings().setStringForKey("key_board_game", "board after move 2");
+        settings().setStringForKey("key_current_score", "30");
+        KeyValueStore::setMidBatchHookForTests([] { std::raise(SIGKILL); });
+        settings().storingAllStringMapInBackground();
+        engineStore().waitForBackgroundWrites();
+        ::_exit(3); // the hook did not run
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    restart();
+    EXPECT_EQ(settings().getStringForKey("key_current_score", "none"), "12");
+    EXPECT_EQ(settings().getStringForKey("key_board_game", "none"), "board after move 1");
 }
 
 } // namespace
