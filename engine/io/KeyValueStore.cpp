@@ -520,7 +520,10 @@ void KeyValueStore::runWriter()
         writer.wake.wait(lock, [&writer] { return writer.stop || !writer.pending.empty(); });
         if (writer.pending.empty())
             return; // stopped, with nothing left to write
-        batches.swap(writer.pending);
+        // One batch per transaction, in the order they were handed over: a batch is committed before
+        // the next one starts, so a kill during a write-out never takes an earlier one with it.
+        batches.push_back(std::move(writer.pending.front()));
+        writer.pending.erase(writer.pending.begin());
         writer.writing = true;
         lock.unlock();
         // The main thread keeps off the connection until `writing` is cleared below.

@@ -64,8 +64,8 @@ class KeyValueStore
     // The same batch written by the store's writer thread: returns as soon as it is handed over
     // (the caller's whole cost is the move of `entries`), so a commit and its flush to the disk
     // never hold up a frame. Batches are written in the order handed over, each all or nothing as
-    // by setStrings; batches that pile up while the writer is busy go into its next transaction
-    // together (all or nothing as one), so a burst costs one commit. False when the store is
+    // by setStrings and each in a transaction of its own: a batch is committed before the next one
+    // starts, so a process killed during one loses nothing of the batches before it. False when the store is
     // unusable (nothing is handed over); a write that fails later is logged as setStrings logs it.
     bool setStringsInBackground(std::vector<std::pair<std::string, std::string>> entries);
     // Waits until every batch handed to the writer has been committed or has failed.
