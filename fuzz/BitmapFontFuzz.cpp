@@ -20,7 +20,8 @@ fuzz::ScratchDir* scratch = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     engine::setLogLevel(engine::LogLevel::Silent);
-    scratch = new fuzz::ScratchDir();
+    static fuzz::ScratchDir dir; // removed by exit(), which is how libFuzzer ends a run
+    scratch = &dir;
     fuzz::writePicture(scratch->file("page.png"), 32, 16);
     return 0;
 }

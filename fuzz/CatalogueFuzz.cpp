@@ -47,7 +47,8 @@ engine::ValueMap savedFile()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     engine::setLogLevel(engine::LogLevel::Silent);
-    scratch = new fuzz::ScratchDir();
+    static fuzz::ScratchDir dir; // removed by exit(), which is how libFuzzer ends a run
+    scratch = &dir;
     engine::FileUtils::getInstance().setWritablePath(scratch->folder());
     return 0;
 }

@@ -38,7 +38,8 @@ void restart()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     engine::setLogLevel(engine::LogLevel::Silent);
-    scratch = new fuzz::ScratchDir();
+    static fuzz::ScratchDir dir; // removed by exit(), which is how libFuzzer ends a run
+    scratch = &dir;
     engine::FileUtils::getInstance().setWritablePath(scratch->folder());
     return 0;
 }
