@@ -24,8 +24,9 @@ namespace fuzz
 {
 
 // A folder of this process in memory (/dev/shm) when there is one, else under the temporary
-// folder; removed when it is destroyed (a crash leaves it for the post-mortem). In memory a target that writes files
-// and a SQLite store per input runs hundreds of times faster: nothing waits for a disk's sync.
+// folder; removed when it is destroyed (a crash leaves it for the post-mortem). In memory a
+// target that writes files and a SQLite store per input runs hundreds of times faster: nothing
+// waits for a disk's sync.
 class ScratchDir
 {
   public:
