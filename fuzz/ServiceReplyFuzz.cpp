@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             rapidjson::Document envelope;
             if (SDKOrv::parseJSONText(envelope, text) && envelope.IsObject())
             {
-                const auto extra = envelope.FindMember(SDKOrv::JSONFieldConstant::EXTRA_INFO);
-                if (extra != envelope.MemberEnd() && extra->value.IsInt())
-                    (void)extra->value.GetInt();
+                const char* extra = SDKOrv::JSONFieldConstant::EXTRA_INFO;
+                if (envelope.HasMember(extra) && envelope[extra].IsInt())
+                    (void)envelope[extra].GetInt();
             }
             SDKOrv::GameListInfo list;
             list.updateInfoByValue(payload);
