@@ -128,9 +128,11 @@ TEST_F(ServiceRunTest, TheMenuShowsThePromotedIconAndATapOnItIsTracked)
         urls.push_back((*http)["url"].GetString());
     const std::string tracking = service.serviceUrl() + "/pub/cross_promotion_tracking_click";
     EXPECT_EQ(std::count(urls.begin(), urls.end(), tracking), 1) << records.text;
+    // The tracking request and the next icon's download run side by side: either may end first.
     ASSERT_EQ(urls.size(), 4u) << records.text;
-    EXPECT_EQ(urls[2], tracking);
-    EXPECT_NE(urls[3], urls[1]) << "the button shows the next game";
+    const std::string nextIcon = urls[2] == tracking ? urls[3] : urls[2];
+    EXPECT_NE(nextIcon, tracking);
+    EXPECT_NE(nextIcon, urls[1]) << "the button shows the next game";
     EXPECT_TRUE(std::filesystem::exists(data("tap") + "/sdkorv_crossp.sav"));
 }
 
