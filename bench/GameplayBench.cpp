@@ -6,6 +6,7 @@
 // calls. The game's real sprite sheets are used.
 
 #include "bench/AllocationCounter.h"
+#include "bench/HeadlessGameSetup.h"
 #include "app/ThemeManager.h"
 #include "core/BlockCom.h"
 #include "core/ResolutionManager.h"
@@ -74,20 +75,9 @@ struct GameplayFrame
         engine::setLogLevel(engine::LogLevel::Error);
         char pattern[] = "/tmp/tilvane-bench-XXXXXX";
         dataDir = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-        engine::FileUtils& files = engine::FileUtils::getInstance();
-        files.setWritablePath(dataDir.string());
-        files.setResourceRoot(TILVANE_RESOURCE_DIR);
-        files.setSearchPaths({"iphone"});
+        engine::FileUtils::getInstance().setWritablePath(dataDir.string());
+        renderer = benchsetup::startHeadlessGame(OUTPUT_W, OUTPUT_H);
         engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        director->setHeadless(true);
-        renderer = engine::Renderer::createHeadless(OUTPUT_W, OUTPUT_H);
-        director->setFrameSize(OUTPUT_W, OUTPUT_H);
-        renderer->setDesignHeight(director->getDesignResolutionSize().height);
-        director->setFrameDrawer(renderer.get());
-        ResolutionManager::getInstance()->setStandarResolution(engine::Size(640.0f, 1137.7778f));
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("1000_0.plist");
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("1000_1.plist");
 
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create(ThemeManager::getColorForTheme(ThemeType::Light)), 0);

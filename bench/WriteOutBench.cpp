@@ -12,6 +12,7 @@
 //                              405 x 720; max_ms is the slowest such frame. Arg 1 adds the same
 //                              write-out made on the main thread, for comparison.
 
+#include "bench/HeadlessGameSetup.h"
 #include "app/ThemeManager.h"
 #include "core/BlockCom.h"
 #include "core/ResolutionManager.h"
@@ -150,19 +151,8 @@ struct DropFrames
     DropFrames()
     {
         engine::setLogLevel(engine::LogLevel::Error);
-        engine::FileUtils& files = engine::FileUtils::getInstance();
-        files.setResourceRoot(TILVANE_RESOURCE_DIR);
-        files.setSearchPaths({"iphone"});
+        renderer = benchsetup::startHeadlessGame(OUTPUT_W, OUTPUT_H);
         engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        director->setHeadless(true);
-        renderer = engine::Renderer::createHeadless(OUTPUT_W, OUTPUT_H);
-        director->setFrameSize(OUTPUT_W, OUTPUT_H);
-        renderer->setDesignHeight(director->getDesignResolutionSize().height);
-        director->setFrameDrawer(renderer.get());
-        ResolutionManager::getInstance()->setStandarResolution(engine::Size(640.0f, 1137.7778f));
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("1000_0.plist");
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("1000_1.plist");
         fillRealisticCache(0); // the rest of the game's keys, as the whole game has them
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create(ThemeManager::getColorForTheme(ThemeType::Light)), 0);
