@@ -14,6 +14,9 @@
 // nothing more than click while the game-over popup is open, and otherwise opens the pause popup,
 // followed when it has closed by the cross-promotion popup (which decides whether it shows).
 //
+// The layout made with the scene is kept for its life: when the window is resized, the whole of it
+// is fitted, centred, into the new size, with bands of the theme's colour beside it (Scene.h).
+//
 // A new scene is made each time a game is started from the main menu; the game itself lives in
 // the gameplay layer and the settings store. Reference counted like every node; main thread only.
 
