@@ -36,6 +36,9 @@ bool SceneMainMenu::init()
     if (layerMainMenu == nullptr)
         return false;
     addChild(layerMainMenu);
+    // Should the window be resized while the menu shows, the bands beside it are its background.
+    const engine::Color4B background = ThemeManager::getInstance()->getColorOrCurrentTheme();
+    setLetterboxColor(engine::Color4B(background.r, background.g, background.b, 255));
 
     createPopupQuit();
 
