@@ -91,23 +91,29 @@ void Scene::visit(Renderer& renderer, const AffineTransform& parentToWorld)
     const AffineTransform toParent = getNodeToParentTransform();
     const Vec2 low = toParent.apply(layoutBox_.origin);
     const Vec2 high = toParent.apply(Vec2(layoutBox_.getMaxX(), layoutBox_.getMaxY()));
-    const Size visible = Director::getInstance()->getVisibleSize();
+    const Director* director = Director::getInstance();
+    const Size visible = director->getVisibleSize();
     const float left = std::clamp(std::min(low.x, high.x), 0.0f, visible.width);
     const float right = std::clamp(std::max(low.x, high.x), left, visible.width);
     const float bottom = std::clamp(std::min(low.y, high.y), 0.0f, visible.height);
     const float top = std::clamp(std::max(low.y, high.y), bottom, visible.height);
-    // A band reaches a little past the output's edge: the last pixel row or column is covered
-    // whatever the rounding of the fill.
+    // Less than this from an edge is no band (float noise of a box that fills the screen).
+    constexpr float NONE = 0.01f;
+    // A band overlaps the box by one output pixel and reaches a little past the output's edge:
+    // the fills round their edges to pixels, and no seam or last row may keep the clear colour.
+    const float pixel = 1.0f / director->getContentScale();
     constexpr float OVER = 4.0f;
     const float outerH = visible.height + 2.0f * OVER;
-    if (left > 0.0f)
-        renderer.fillRect(parentToWorld, Rect(-OVER, -OVER, left + OVER, outerH), letterboxColor_);
-    if (right < visible.width)
-        renderer.fillRect(parentToWorld, Rect(right, -OVER, visible.width + OVER - right, outerH), letterboxColor_);
-    if (bottom > 0.0f)
-        renderer.fillRect(parentToWorld, Rect(left, -OVER, right - left, bottom + OVER), letterboxColor_);
-    if (top < visible.height)
-        renderer.fillRect(parentToWorld, Rect(left, top, right - left, visible.height + OVER - top), letterboxColor_);
+    if (left > NONE)
+        renderer.fillRect(parentToWorld, Rect(-OVER, -OVER, left + pixel + OVER, outerH), letterboxColor_);
+    if (right < visible.width - NONE)
+        renderer.fillRect(parentToWorld, Rect(right - pixel, -OVER, visible.width + OVER - right + pixel, outerH),
+                          letterboxColor_);
+    if (bottom > NONE)
+        renderer.fillRect(parentToWorld, Rect(left, -OVER, right - left, bottom + pixel + OVER), letterboxColor_);
+    if (top < visible.height - NONE)
+        renderer.fillRect(parentToWorld, Rect(left, top - pixel, right - left, visible.height + OVER - top + pixel),
+                          letterboxColor_);
 }
 
 } // namespace engine

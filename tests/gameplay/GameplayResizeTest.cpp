@@ -97,6 +97,12 @@ TEST_P(GameplayResizeTest, TheWholeGameShowsCentredAndPlaysOn)
     tapNode(ui()->getPauseButton());
     seconds(1.0);
     EXPECT_TRUE(scene->getPopupPause()->isVisible());
+
+    // The bands are the theme's background, through a change of theme too.
+    EXPECT_EQ(scene->getLetterboxColor(), ThemeManager::getInstance()->getColorOrCurrentTheme());
+    ThemeManager::getInstance()->swapDarkLightTheme();
+    scene->onChangeTheme(nullptr);
+    EXPECT_EQ(scene->getLetterboxColor(), ThemeManager::getInstance()->getColorOrCurrentTheme());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GameplayResizeTest,
