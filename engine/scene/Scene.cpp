@@ -45,6 +45,7 @@ void Scene::setLayoutBox(const Rect& box)
     if (!(box.size.width > 0.0f && box.size.height > 0.0f))
         return;
     layoutBox_ = box;
+    keepsLayout_ = true;
     fitLayoutBox(Director::getInstance()->getVisibleSize());
 }
 
@@ -58,7 +59,8 @@ void Scene::setLetterboxColor(const Color4B& color)
 
 void Scene::onVisibleSizeChanged(const Size& visible)
 {
-    fitLayoutBox(visible);
+    if (keepsLayout_)
+        fitLayoutBox(visible);
 }
 
 float Scene::fitScale(const Rect& box, const Size& visible)
@@ -85,7 +87,7 @@ void Scene::fitLayoutBox(const Size& visible)
 void Scene::visit(Renderer& renderer, const AffineTransform& parentToWorld)
 {
     Node::visit(renderer, parentToWorld);
-    if (!isVisible() || letterboxColor_.a == 0)
+    if (!keepsLayout_ || !isVisible() || letterboxColor_.a == 0)
         return;
     // The box as it shows, in the parent's (world) units; what lies outside it is band.
     const AffineTransform toParent = getNodeToParentTransform();

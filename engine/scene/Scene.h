@@ -1,13 +1,13 @@
 #pragma once
 // The root of what the director shows: a node the size of the visible area (design units).
 //
-// Layout box: the part of the scene's own coordinates that its layout was made for, by default
-// the visible area when the scene was made. When the visible size changes while the scene lives
-// (a resized window, a rotated phone), the director calls onVisibleSizeChanged(), which by
-// default keeps the layout as it was made and fits the box, centred and scaled down where it is
-// too large (never up), into the new visible area; the bands around it are filled with the
-// letterbox colour, over anything of the scene that strays there. Touches reach the nodes through
-// the same transform, so the fitted scene plays as it shows.
+// Layout box: a scene that names the part of its own coordinates its layout was made for
+// (setLayoutBox) keeps that layout for its life. When the visible size changes (a resized window,
+// a turned phone), the director calls onVisibleSizeChanged(), which then fits the box, centred
+// and scaled down where it is too large (never up), into the new visible area, and the bands
+// around it are filled with the letterbox colour, over anything of the scene that strays there.
+// Touches reach the nodes through the same transform, so the fitted scene plays as it shows. A
+// scene that names no box stays as it is, drawn from the bottom left as before.
 
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
@@ -31,15 +31,22 @@ class Scene : public Node
     {
         return layoutBox_;
     }
-    // A box with no area is ignored. The scene is fitted to the visible area at once.
+    // The visible area when the scene was made, until setLayoutBox().
+    // A box with no area is ignored. From now on the scene keeps its layout; it is fitted to the
+    // visible area at once.
     void setLayoutBox(const Rect& box);
+    bool keepsLayout() const
+    {
+        return keepsLayout_;
+    }
     // The colour of the bands beside the fitted box (transparent, the default: none drawn).
     void setLetterboxColor(const Color4B& color);
     const Color4B& getLetterboxColor() const
     {
         return letterboxColor_;
     }
-    // The director's call after the visible size has changed to `visible`.
+    // The director's call after the visible size has changed to `visible`: a scene that keeps its
+    // layout fits it; any other does nothing.
     virtual void onVisibleSizeChanged(const Size& visible);
     // The scale and position that show `box` centred in a visible area of `visible` (origin at
     // (0, 0)): the largest scale up to 1 at which the whole box shows.
@@ -56,6 +63,7 @@ class Scene : public Node
 
   private:
     Rect layoutBox_;
+    bool keepsLayout_ = false;
     Color4B letterboxColor_{0, 0, 0, 0};
 };
 

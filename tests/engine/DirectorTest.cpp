@@ -115,11 +115,12 @@ TEST_F(DirectorTest, FixedHeightPolicyKeepsTheDesignHeightVisible)
     EXPECT_EQ(director()->getFrameSize(), Size(405, 720));
 }
 
-// The scene keeps the layout it was made with (640 x 1136 here) and shows it centred, scaled down
-// only where it would not fit; touches land on the layout where they show. A touch in progress
+// A scene that keeps its layout (640 x 1136 here) shows it centred, scaled down only where it
+// would not fit; touches land on the layout where they show. A touch in progress
 // ends as a cancel when the visible size changes, and only then.
 TEST_F(DirectorTest, AResizeFitsTheSceneCentredAndCancelsTheTouchesInProgress)
 {
+    scene->setLayoutBox(Rect(0.0f, 0.0f, 640.0f, 1136.0f));
     std::vector<std::string> touches;
     Vec2 local;
     auto* listener = EventListenerTouchOneByOne::create();
