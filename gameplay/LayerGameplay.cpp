@@ -466,8 +466,8 @@ void LayerGameplay::onChangeTheme(ThemeType theme)
 
 engine::Rect LayerGameplay::getLayoutBox() const
 {
-    const float board = static_cast<float>(FRAME_COLUMNS) * ResolutionManager::getInstance()->getCellSize() +
-                        2.0f * LAYOUT_SIDE_MARGIN;
+    const float board =
+        static_cast<float>(FRAME_COLUMNS) * ResolutionManager::getInstance()->getCellSize() + 2.0f * LAYOUT_SIDE_MARGIN;
     const float width = std::max(visibleSize.width, board);
     return engine::Rect(visibleOrigin.x + 0.5f * (visibleSize.width - width), visibleOrigin.y, width,
                         visibleSize.height);

@@ -282,10 +282,10 @@ void SceneGameplay::showHighScoreEffect()
     label->setName(HIGH_SCORE_NAME);
     label->setPosition(origin.x + 0.5f * visible.width, origin.y + visible.height - 500.0f);
     label->setColor(HIGH_SCORE_COLOR);
-    label->runAction(
-        engine::Sequence::create(engine::MoveTo::create(1.0f, origin + Vec2(0.5f * visible.width, visible.height - 400.0f)),
-                                 engine::DelayTime::create(0.5f), engine::TintBy::create(1.5f, 255, 84, 190),
-                                 engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
+    label->runAction(engine::Sequence::create(
+        engine::MoveTo::create(1.0f, origin + Vec2(0.5f * visible.width, visible.height - 400.0f)),
+        engine::DelayTime::create(0.5f), engine::TintBy::create(1.5f, 255, 84, 190), engine::FadeOut::create(0.5f),
+        engine::RemoveSelf::create()));
     addChild(label, HIGH_SCORE_Z_ORDER);
 }
 

@@ -142,8 +142,8 @@ void Window::checkWindowSystemSize(uint64_t nowMs)
     if (!real || (real->width == w && real->height == h) || real->width <= 0 || real->height <= 0)
         return;
     // Drawing for a size the window does not have shows a part of every frame, and touches miss.
-    ENGINE_LOG_WARN("WINDOW", "the window stayed %dx%d, not %dx%d (no window manager?); it stays as it is",
-                    real->width, real->height, w, h);
+    ENGINE_LOG_WARN("WINDOW", "the window stayed %dx%d, not %dx%d (no window manager?); it stays as it is", real->width,
+                    real->height, w, h);
     if (isFullscreen())
         state_.setFullscreen(window_, false, nowMs);
     SDL_SetWindowSize(window_, real->width, real->height);

@@ -20,9 +20,9 @@
 // After each size-changed event the director's frame size follows the output size, so the design
 // width follows the aspect ratio (and the running scene fits its layout into it). A fullscreen
 // request that no window manager carries out (SDL reports the requested size all the same) is
-// found a moment later and undone, so the window never draws for a size it does not have. It opens where it was last closed, as large, maximised or fullscreen
-// as it was, brought back onto the displays there are now (WindowState, in the key-value store of
-// the writable path); the state is saved shortly after each change and when the window goes.
+// found a moment later and undone, so the window never draws for a size it does not have. It opens where it was last
+// closed, as large, maximised or fullscreen as it was, brought back onto the displays there are now (WindowState, in
+// the key-value store of the writable path); the state is saved shortly after each change and when the window goes.
 // Main thread only; SDL video must not be in headless (dummy) use by a headless Renderer at the
 // same time.
 

@@ -73,8 +73,8 @@ void Director::notifyVisibleSizeChanged()
     // Every scene that shows or is about to, each once; a scene may replace itself meanwhile.
     std::vector<RefPtr<Scene>> scenes;
     for (Scene* scene : {runningScene_, nextScene_, transition_ != nullptr ? transition_->getOutScene() : nullptr})
-        if (scene != nullptr && std::none_of(scenes.begin(), scenes.end(),
-                                             [scene](const RefPtr<Scene>& s) { return s.get() == scene; }))
+        if (scene != nullptr &&
+            std::none_of(scenes.begin(), scenes.end(), [scene](const RefPtr<Scene>& s) { return s.get() == scene; }))
             scenes.emplace_back(scene);
     for (const RefPtr<Scene>& scene : scenes)
         scene->onVisibleSizeChanged(visible);

@@ -137,10 +137,10 @@ TEST_F(DirectorTest, AResizeFitsTheSceneCentredAndCancelsTheTouchesInProgress)
         float pixelWidth, pixelHeight, scale, x, y;
     };
     const Case cases[] = {
-        {1136, 1136, 1.0f, 248.0f, 0.0f},     // wider: bands left and right
-        {320, 1136, 0.5f, 0.0f, 284.0f},      // narrower: shrunk, bands above and below
-        {1280, 720, 1.0f, 689.78f, 0.0f},     // turned
-        {640, 1136, 1.0f, 0.0f, 0.0f},        // back to the size it was made for
+        {1136, 1136, 1.0f, 248.0f, 0.0f}, // wider: bands left and right
+        {320, 1136, 0.5f, 0.0f, 284.0f},  // narrower: shrunk, bands above and below
+        {1280, 720, 1.0f, 689.78f, 0.0f}, // turned
+        {640, 1136, 1.0f, 0.0f, 0.0f},    // back to the size it was made for
     };
     const Vec2 layoutPoint(500.0f, 300.0f);
     for (const Case& c : cases)

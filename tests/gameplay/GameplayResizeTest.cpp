@@ -32,7 +32,8 @@ engine::Rect worldBoxOfPictures(engine::Node* node)
         {
             const engine::AffineTransform t = n->getNodeToWorldTransform();
             const engine::Size s = n->getContentSize();
-            const Vec2 corners[] = {Vec2(0.0f, 0.0f), Vec2(s.width, 0.0f), Vec2(0.0f, s.height), Vec2(s.width, s.height)};
+            const Vec2 corners[] = {Vec2(0.0f, 0.0f), Vec2(s.width, 0.0f), Vec2(0.0f, s.height),
+                                    Vec2(s.width, s.height)};
             for (const Vec2& corner : corners)
             {
                 const Vec2 p = t.apply(corner);
@@ -107,9 +108,10 @@ TEST_P(GameplayResizeTest, TheWholeGameShowsCentredAndPlaysOn)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GameplayResizeTest,
                          ::testing::Values(ResizeCase{"narrower", 300.0f, 720.0f}, ResizeCase{"wider", 800.0f, 720.0f},
-                                           ResizeCase{"turned", 720.0f, 405.0f},
-                                           ResizeCase{"taller", 405.0f, 1000.0f}),
-                         [](const ::testing::TestParamInfo<ResizeCase>& param) { return std::string(param.param.name); });
+                                           ResizeCase{"turned", 720.0f, 405.0f}, ResizeCase{"taller", 405.0f, 1000.0f}),
+                         [](const ::testing::TestParamInfo<ResizeCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // A phone turned while a block is held: the drag ends as a cancel (the block goes home, nothing
 // is placed), and the next drag plays as usual.
