@@ -174,6 +174,24 @@ TEST_F(PopupPauseTest, TheThemeTapStoresTheThemeAndTellsTheSceneAtOnce)
     EXPECT_EQ(heardWith.back(), "1 btn_lightmode_0.png");
 }
 
+// A tap aimed at where resume comes to rest, made while the popup slides in, hits the theme button
+// passing under it on the way unless the buttons wait for the popup to come to rest.
+TEST_F(PopupPauseTest, TapsDuringTheSlideReachNoButton)
+{
+    const Vec2 resumeAtRest = centreOf(pause->getResumeButton()); // the popup sits at rest until shown
+    pause->prepareAndShow(&host, 3);
+    while (pause->getIsAnimating())
+    {
+        tap(resumeAtRest);
+        frames(1);
+    }
+    EXPECT_EQ(ThemeManager::getInstance()->getCurrentTheme(), ThemeType::Light);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_FALSE(pause->getIsHiding());
+    tap(resumeAtRest);
+    EXPECT_TRUE(pause->getIsHiding()) << "resume at rest";
+}
+
 TEST_F(PopupPauseTest, AStoredDarkThemeOpensWithTheNightPictures)
 {
     ThemeManager::getInstance()->changeTheme(ThemeType::Dark);
