@@ -27,6 +27,7 @@
 #include "storage/UserDefaultEnc.h"
 #include "ui/Util.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -44,6 +45,18 @@ constexpr float BANNER_FONT_SIZE = 56.0f;
 const engine::Color4B BANNER_COLOR{43, 148, 246, 255};
 constexpr float HIGH_SCORE_FONT_SIZE = 46.0f;
 const engine::Color3B HIGH_SCORE_COLOR{70, 174, 255};
+// The high-score tint adds (255, 84, 190) to the label's colour in 8-bit colour arithmetic, each
+// channel wrapping round as a byte does: it ends in the deep violet (69, 2, 189), which stays apart
+// from the white background, where a sum held at 255 would end in white on white. The action is
+// given the difference from the start to that end, so it goes there in a straight line, without
+// the flashes a wrap in mid-course would make.
+constexpr int HIGH_SCORE_TINT[3] = {255, 84, 190};
+constexpr int16_t wrappedTintDelta(uint8_t from, int amount)
+{
+    return static_cast<int16_t>((from + amount) % 256 - from);
+}
+// Banner texts are edged in the theme's background colour, so they stay apart from a full board.
+constexpr int BANNER_OUTLINE = 3;
 
 long storedNumber(const char* key)
 {
@@ -220,6 +233,7 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
     if (banner != nullptr)
     {
         banner->setTextColor(BANNER_COLOR);
+        banner->enableOutline(ThemeManager::getInstance()->getColorOrCurrentTheme(), BANNER_OUTLINE);
         banner->setName(BANNER_NAME);
         addChild(banner, BANNER_Z_ORDER);
         banner->runAction(engine::Sequence::create(
@@ -274,9 +288,13 @@ void SceneGameplay::showHighScoreEffect()
     label->setName(HIGH_SCORE_NAME);
     label->setPosition(origin.x + 0.5f * visible.width, origin.y + visible.height - 500.0f);
     label->setColor(HIGH_SCORE_COLOR);
+    label->enableOutline(ThemeManager::getInstance()->getColorOrCurrentTheme(), BANNER_OUTLINE);
     label->runAction(
         engine::Sequence::create(engine::MoveTo::create(1.0f, Vec2(0.5f * visible.width, visible.height - 400.0f)),
-                                 engine::DelayTime::create(0.5f), engine::TintBy::create(1.5f, 255, 84, 190),
+                                 engine::DelayTime::create(0.5f),
+                                 engine::TintBy::create(1.5f, wrappedTintDelta(HIGH_SCORE_COLOR.r, HIGH_SCORE_TINT[0]),
+                                                        wrappedTintDelta(HIGH_SCORE_COLOR.g, HIGH_SCORE_TINT[1]),
+                                                        wrappedTintDelta(HIGH_SCORE_COLOR.b, HIGH_SCORE_TINT[2])),
                                  engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
     addChild(label, HIGH_SCORE_Z_ORDER);
 }
