@@ -185,6 +185,8 @@ class TableCom : public GridCom
     engine::Vec2 lastPreviewCell;
     // Where the lift is heading; moved with the finger while the lift runs.
     engine::Vec2 liftTarget;
+    // The time the current lift segment was given: the lift's own time less what earlier segments ran.
+    float liftSecondsLeft = 0.0f;
     GameMode currentGameMode = GameMode::Classic;
     bool isShowNewEffect = false;
     OnAllBlocksInBoard onAllBlocksInBoard;
