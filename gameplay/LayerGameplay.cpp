@@ -443,6 +443,12 @@ void LayerGameplay::checkOutOfMoveGameAndStoreToLocal()
     if (table->checkOutOfMove())
     {
         UserDefaultEnc::getInstance()->setBoolForKey(KEY_FINISH_CLASSIC_GAME, true);
+        // The end is announced only after the tray's slide or the grey-out; a player who leaves
+        // meanwhile must not lose the game's score.
+        if (OnGameEndDecided decided = onGameEndDecided)
+        {
+            decided();
+        }
     }
 }
 

@@ -112,6 +112,9 @@ void SceneGameplay::initGameplay()
     if (layerGameplay == nullptr)
         return;
     layerGameplay->setOnIncreaseScore([this](int points) { onIncreaseScore(points); });
+    // The stored score, not the display's: a resumed game can be decided inside reloadClassicGame,
+    // before the display shows its score.
+    layerGameplay->setOnGameEndDecided([this] { bookGameEnd(storedNumber(KEY_CURRENT_SCORE)); });
     addChild(layerGameplay, GAMEPLAY_Z_ORDER);
 }
 
@@ -165,6 +168,7 @@ void SceneGameplay::replaceGame(bool resume)
         // the game that just ended would otherwise make the next entry throw the replay away.
         if (!resume)
             UserDefaultEnc::getInstance()->setBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false);
+        gameEndBooked = false;
         layerGameplay->reloadClassicGame(resume);
         long shown = 0;
         if (layerGameplayUI != nullptr)
@@ -204,8 +208,7 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
         engine::Trace::record("gameover", {{"score", engine::Value(static_cast<double>(score))},
                                            {"best", engine::Value(static_cast<double>(score > best ? score : best))}});
     SoundManager::getInstance()->playSoundEffectGameOver();
-    if (score > best)
-        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
+    bookGameEnd(score);
     if (layerGameplayUI != nullptr)
         layerGameplayUI->setTouchUIEnable(false);
 
@@ -233,9 +236,17 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
         runAction(engine::Sequence::create(engine::DelayTime::create(2.0f * BANNER_MOVE_SECONDS + BANNER_REST_SECONDS),
                                            engine::CallFunc::create([this, score] { showGameOverPopup(score); })));
     }
+}
 
+void SceneGameplay::bookGameEnd(long score)
+{
+    if (gameEndBooked)
+        return;
+    gameEndBooked = true;
+    if (score > storedNumber(KEY_HIGH_SCORE))
+        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
     if (NativeUtils::isSignedIn())
-        NativeUtils::submitScore(LEADERBOARD_ID, layerGameplayUI != nullptr ? layerGameplayUI->getCurrentScore() : 0);
+        NativeUtils::submitScore(LEADERBOARD_ID, score);
 }
 
 void SceneGameplay::showGameOverPopup(long score)

@@ -5,10 +5,15 @@
 //
 // Each time the scene is entered it resumes the saved classic game or starts a new one; every
 // score increase is shown and stored ("key_current_score"). When the gameplay layer posts
-// "EventGameOver" the scene plays the game-over sound, raises the best score ("hs") when beaten,
-// runs the "NO SPACE LEFT" banner across the screen (z 10) and, 2.3 s after the event, opens the
-// game-over popup with the score and the best score; a signed-in player's score goes to the
-// leaderboard. "EventChangeTheme" recolours the background and the board.
+// "EventGameOver" the scene plays the game-over sound, runs the "NO SPACE LEFT" banner across the
+// screen (z 10) and, 2.3 s after the event, opens the game-over popup with the score and the best
+// score. "EventChangeTheme" recolours the background and the board.
+//
+// The game's end is booked once per game, as soon as the gameplay layer knows that no move is left
+// (up to 1.5 s before the event, which waits for the tray's slide or the board's grey-out): the best
+// score ("hs") is raised when beaten, ahead of that move's write-out, and a signed-in player's score
+// goes to the leaderboard. A player who leaves in between keeps the game's score. An event without
+// a decision before it (another mode) books the end itself.
 //
 // The back key (Esc): closes the pause popup or the cross-promotion popup when one is open, does
 // nothing more than click while the game-over popup is open, and otherwise opens the pause popup,
@@ -119,6 +124,8 @@ class SceneGameplay : public engine::Scene, public PopupHost, public LayerGamepl
   private:
     // The end of the game's last step: the game-over popup with the final score and the best.
     void showGameOverPopup(long score);
+    // Raises "hs" when `score` beats it and submits `score` for a signed-in player; once per game.
+    void bookGameEnd(long score);
 
     // Children of the scene (not retained separately); the popups may be missing.
     engine::LayerColor* background = nullptr;
@@ -127,6 +134,8 @@ class SceneGameplay : public engine::Scene, public PopupHost, public LayerGamepl
     PopupPause* popupPause = nullptr;
     PopupCrossPromote* popupCrossPromote = nullptr;
     PopupOutOfMove* popupOutOfMove = nullptr;
+    // Whether the end of the game in progress has been booked (bookGameEnd).
+    bool gameEndBooked = false;
     // "EventWinGame", "EventGameOver", "EventChangeTheme" while the scene runs.
     std::array<engine::RefPtr<engine::EventListenerCustom>, 3> eventListeners;
 };
