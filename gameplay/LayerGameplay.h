@@ -62,8 +62,10 @@ class LayerGameplay : public engine::Layer
     // Installs the table's callbacks (the score callback as set at this moment).
     void onEnter() override;
 
-    // Starts (resume false, or nothing resumable) or resumes a classic game and deals the tray.
-    void reloadClassicGame(bool resume);
+    // Starts (resume false, or nothing resumable) or resumes a classic game and deals the tray. True
+    // when a saved board was resumed; false for a new game (also when the saved board was damaged),
+    // and without a table.
+    bool reloadClassicGame(bool resume);
     // Deals the tray: entry i (may be null: a used-up slot) for slot i, random blocks for the slots beyond
     // the list. The matrices become the blocks' (entries past the third are deleted). Nothing in a mode
     // other than classic (the matrices are deleted).

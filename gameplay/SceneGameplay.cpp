@@ -6,7 +6,6 @@
 #include "app/ThemeManager.h"
 #include "core/rules/GameEvents.h"
 #include "core/rules/GameManager.h"
-#include "core/rules/TableMatrix.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Trace.h"
@@ -28,7 +27,6 @@
 #include "ui/Util.h"
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 using engine::Vec2;
@@ -53,15 +51,6 @@ long storedNumber(const char* key)
 bool isClassic()
 {
     return GameManager::getInstance()->getCurrentGameMode() == GameMode::Classic;
-}
-
-// Whether reloadClassicGame(resume) will restore a saved board rather than start a new game.
-bool willResumeSavedBoard(bool resume)
-{
-    if (!resume || UserDefaultEnc::getInstance()->getBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false))
-        return false;
-    const std::unique_ptr<TableMatrix> board(TableMatrix::getTableMatrixFromUserDefault(LayerGameplay::KEY_BOARD_GAME));
-    return board != nullptr;
 }
 
 } // namespace
@@ -163,13 +152,12 @@ void SceneGameplay::replaceGame(bool resume)
 {
     if (isClassic())
     {
-        const bool resumed = willResumeSavedBoard(resume);
         // A replay starts a game that can be left and resumed like any other: the finished mark of
         // the game that just ended would otherwise make the next entry throw the replay away.
         if (!resume)
             UserDefaultEnc::getInstance()->setBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false);
         gameEndBooked = false;
-        layerGameplay->reloadClassicGame(resume);
+        const bool resumed = layerGameplay->reloadClassicGame(resume);
         long shown = 0;
         if (layerGameplayUI != nullptr)
         {

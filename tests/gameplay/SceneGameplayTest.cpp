@@ -109,6 +109,18 @@ TEST_F(SceneGameplayTest, ANewGameStartsAtZeroAndStoresEveryIncrease)
     EXPECT_EQ(cached("key_current_score"), std::to_string(cells));
 }
 
+TEST_F(SceneGameplayTest, ADamagedSavedBoardStartsANewGameAndTheTraceSaysSo)
+{
+    saveGame("this is no board", {blockText({{0, 0}}), "", ""}, 40);
+    startApp();
+    ASSERT_NE(playFromMenu(), nullptr);
+    EXPECT_TRUE(table()->getBoardCom()->isVoidBoard());
+    EXPECT_EQ(ui()->getCurrentScoreLabel()->getString(), "0");
+    ASSERT_EQ(recordsOf("game").size(), 1u);
+    EXPECT_FALSE(recordsOf("game")[0].field("resumed").asBool());
+    EXPECT_EQ(recordsOf("game")[0].field("score").asDouble(), 0.0);
+}
+
 TEST_F(SceneGameplayTest, PausePopupResumesAndItsThemeButtonRecoloursBackgroundAndBoard)
 {
     startApp();
