@@ -454,11 +454,11 @@ void LayerGameplay::checkOutOfMoveGameAndStoreToLocal()
     }
 }
 
-void LayerGameplay::cancelTouchDraggingBlock()
+void LayerGameplay::cancelTouchDraggingBlock(bool playSound)
 {
     if (TableCom* table = getTable())
     {
-        table->cancelDragBlock();
+        table->cancelDragBlock(playSound);
     }
 }
 

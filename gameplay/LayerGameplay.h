@@ -85,8 +85,8 @@ class LayerGameplay : public engine::Layer
 
     // No move left: greys the board first when "is_show_new_eff" is set, then posts "EventGameOver".
     void onOutOfMove();
-    // Ends a drag in progress (nothing without one).
-    void cancelTouchDraggingBlock();
+    // Ends a drag in progress (nothing without one); without `playSound` the block goes back silently.
+    void cancelTouchDraggingBlock(bool playSound = true);
     void onChangeTheme(ThemeType theme);
 
     // The play table (a component of this layer), or null.

@@ -150,6 +150,10 @@ void SceneGameplay::onExit()
 
 void SceneGameplay::replaceGame(bool resume)
 {
+    // A popup the back key opened during the game-over banner would stay over the new game.
+    ++gameNumber;
+    if (!resume)
+        closePopupsOfTheGameThatEnded();
     if (isClassic())
     {
         // A replay starts a game that can be left and resumed like any other: the finished mark of
@@ -237,11 +241,29 @@ void SceneGameplay::bookGameEnd(long score)
         NativeUtils::submitScore(LEADERBOARD_ID, score);
 }
 
+void SceneGameplay::closePopupsOfTheGameThatEnded()
+{
+    // hide() leaves a popup that is not open alone; the game-over popup closes itself after the
+    // replay. A pause closed here is not followed by the promotion (its listener sees the new game).
+    if (popupPause != nullptr)
+        popupPause->hide();
+    if (popupCrossPromote != nullptr)
+        popupCrossPromote->hide();
+}
+
+void SceneGameplay::openOverTheGame(const std::function<void()>& open)
+{
+    // A drag cannot go on under a popup: its release would place and score a block behind it.
+    layerGameplay->cancelTouchDraggingBlock();
+    open();
+}
+
 void SceneGameplay::showGameOverPopup(long score)
 {
     // The best score is read again: it already holds this game's score when that was a new best.
     if (popupOutOfMove == nullptr)
         return;
+    layerGameplay->cancelTouchDraggingBlock();
     popupOutOfMove->prepareAndShow(this, score, storedNumber(KEY_HIGH_SCORE));
     // The popup's blinking line would go on blinking, hidden, after the popup has closed (a replay
     // keeps the popup): a still board would then be redrawn every frame.
@@ -283,11 +305,13 @@ void SceneGameplay::showHighScoreEffect()
 void SceneGameplay::showPopupPause()
 {
     if (popupPause != nullptr)
-        popupPause->prepareAndShow(this, 3);
+        openOverTheGame([this] { popupPause->prepareAndShow(this, 3); });
 }
 
 void SceneGameplay::gotoMainMenuScene()
 {
+    // The block goes back quietly: its return sound would play over the menu fading in.
+    layerGameplay->cancelTouchDraggingBlock(false);
     SceneMainMenu* menu = SceneMainMenu::create();
     if (menu == nullptr)
         return;
@@ -297,7 +321,8 @@ void SceneGameplay::gotoMainMenuScene()
 
 void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
 {
-    if (keyCode != static_cast<int>(engine::KeyCode::BACK))
+    // Like a touch, a key does nothing to a screen that is still fading in or out.
+    if (keyCode != static_cast<int>(engine::KeyCode::BACK) || engine::Director::getInstance()->isInTransition())
         return;
     // An Esc that puts back a block held by keys is no back key (keyboard play stops it before it
     // gets here; this guards a listener that hears it first).
@@ -319,9 +344,9 @@ void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
         popupCrossPromote->hide();
         return;
     }
-    popupPause->prepareAndShow(this, 3);
-    popupPause->addPopupEventListener([this](BasePopup*, PopupStateType state) {
-        if (state == PopupStateType::Hidden && popupCrossPromote != nullptr)
-            popupCrossPromote->prepareAndShow();
+    openOverTheGame([this] { popupPause->prepareAndShow(this, 3); });
+    popupPause->addPopupEventListener([this, openedIn = gameNumber](BasePopup*, PopupStateType state) {
+        if (state == PopupStateType::Hidden && popupCrossPromote != nullptr && gameNumber == openedIn)
+            openOverTheGame([this] { popupCrossPromote->prepareAndShow(); });
     });
 }

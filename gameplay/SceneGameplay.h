@@ -17,7 +17,12 @@
 //
 // The back key (Esc): closes the pause popup or the cross-promotion popup when one is open, does
 // nothing more than click while the game-over popup is open, and otherwise opens the pause popup,
-// followed when it has closed by the cross-promotion popup (which decides whether it shows).
+// followed when it has closed by the cross-promotion popup (which decides whether it shows). Like a
+// touch, it does nothing while a scene transition runs.
+//
+// Popups and the play: a popup opened over the game ends a drag in progress as a cancel (the block
+// goes back to its slot); leaving for the menu puts a dragged block back without its sound; a
+// replay closes the pause and promotion popups of the game that ended.
 //
 // A new scene is made each time a game is started from the main menu; the game itself lives in
 // the gameplay layer and the settings store. Reference counted like every node; main thread only.
@@ -28,6 +33,7 @@
 #include "popups/PopupHost.h"
 
 #include <array>
+#include <functional>
 
 namespace engine
 {
@@ -126,6 +132,10 @@ class SceneGameplay : public engine::Scene, public PopupHost, public LayerGamepl
     void showGameOverPopup(long score);
     // Raises "hs" when `score` beats it and submits `score` for a signed-in player; once per game.
     void bookGameEnd(long score);
+    // Ends a drag in progress as a cancel, then runs `open` (which opens a popup over the play).
+    void openOverTheGame(const std::function<void()>& open);
+    // A replay: closes the pause and promotion popups, without the promotion that follows a pause.
+    void closePopupsOfTheGameThatEnded();
 
     // Children of the scene (not retained separately); the popups may be missing.
     engine::LayerColor* background = nullptr;
@@ -136,6 +146,8 @@ class SceneGameplay : public engine::Scene, public PopupHost, public LayerGamepl
     PopupOutOfMove* popupOutOfMove = nullptr;
     // Whether the end of the game in progress has been booked (bookGameEnd).
     bool gameEndBooked = false;
+    // Counts the games started or resumed here: a popup's listener tells whether its game still runs.
+    int gameNumber = 0;
     // "EventWinGame", "EventGameOver", "EventChangeTheme" while the scene runs.
     std::array<engine::RefPtr<engine::EventListenerCustom>, 3> eventListeners;
 };

@@ -268,7 +268,7 @@ void TableCom::setEnableTouchEventBlocks(bool enabled)
     }
 }
 
-void TableCom::cancelDragBlock()
+void TableCom::cancelDragBlock(bool playSound)
 {
     if (!draggingBlockNode)
     {
@@ -276,6 +276,8 @@ void TableCom::cancelDragBlock()
     }
     engine::RefPtr<engine::Node> node = draggingBlockNode;
     engine::RefPtr<TableCom> self(this);
+    const bool wasMuted = returnSoundMuted;
+    returnSoundMuted = wasMuted || !playSound;
     if (DraggableCom* drag = draggableOf(node.get()))
     {
         drag->stopDragging();
@@ -284,6 +286,7 @@ void TableCom::cancelDragBlock()
     {
         onTouchCancelledBlocks(node.get(), node->getPosition());
     }
+    returnSoundMuted = wasMuted;
 }
 
 void TableCom::onChangeTheme(ThemeType theme)
@@ -488,7 +491,10 @@ void TableCom::onTouchCancelledBlocks(engine::Node* node, engine::Vec2 /*positio
         block->getRenderer()->setScale(TRAY_SCALE);
     }
     node->setLocalZOrder(TRAY_Z);
-    SoundManager::getInstance()->playSoundEffectReturnBlock(false, 1.0f);
+    if (!returnSoundMuted)
+    {
+        SoundManager::getInstance()->playSoundEffectReturnBlock(false, 1.0f);
+    }
     if (draggingBlockNode.get() == node)
     {
         draggingBlockNode = nullptr;
