@@ -25,10 +25,22 @@ namespace
 #if defined(TILVANE_HAS_JNI)
 const char* const RECORDER = "org/tilvane/game/Recorder";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+constexpr bool UNDER_ADDRESS_SANITIZER = __has_feature(address_sanitizer);
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
 // Starts the VM on the doubles' jar unless one runs already (a process has one VM for good). Empty
 // when it runs, else why not.
 std::string startRecordingVm()
 {
+    // The leak checker needs the VM's own allowances (tests-platform has them); this binary keeps
+    // its full leak check, so the VM stays out of its sanitizer runs.
+    if (UNDER_ADDRESS_SANITIZER)
+        return "the Java VM runs under the address sanitizer in tests-platform only";
     engine::JavaHost& host = engine::JavaHost::getInstance();
     if (host.hasJavaVM())
         return {};
