@@ -150,8 +150,10 @@ void SceneGameplay::onExit()
 
 void SceneGameplay::replaceGame(bool resume)
 {
-    // A popup the back key opened during the game-over banner would stay over the new game.
+    // A new game: listeners of the last one's popups stop here, and its end is still to be booked.
     ++gameNumber;
+    gameEndBooked = false;
+    // A popup the back key opened during the game-over banner would stay over the replayed game.
     if (!resume)
         closePopupsOfTheGameThatEnded();
     if (isClassic())
@@ -160,7 +162,6 @@ void SceneGameplay::replaceGame(bool resume)
         // the game that just ended would otherwise make the next entry throw the replay away.
         if (!resume)
             UserDefaultEnc::getInstance()->setBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false);
-        gameEndBooked = false;
         const bool resumed = layerGameplay->reloadClassicGame(resume);
         long shown = 0;
         if (layerGameplayUI != nullptr)
@@ -251,11 +252,10 @@ void SceneGameplay::closePopupsOfTheGameThatEnded()
         popupCrossPromote->hide();
 }
 
-void SceneGameplay::openOverTheGame(const std::function<void()>& open)
+void SceneGameplay::cancelDragUnderPopup()
 {
     // A drag cannot go on under a popup: its release would place and score a block behind it.
     layerGameplay->cancelTouchDraggingBlock();
-    open();
 }
 
 void SceneGameplay::showGameOverPopup(long score)
@@ -263,7 +263,7 @@ void SceneGameplay::showGameOverPopup(long score)
     // The best score is read again: it already holds this game's score when that was a new best.
     if (popupOutOfMove == nullptr)
         return;
-    layerGameplay->cancelTouchDraggingBlock();
+    cancelDragUnderPopup();
     popupOutOfMove->prepareAndShow(this, score, storedNumber(KEY_HIGH_SCORE));
     // The popup's blinking line would go on blinking, hidden, after the popup has closed (a replay
     // keeps the popup): a still board would then be redrawn every frame.
@@ -305,7 +305,10 @@ void SceneGameplay::showHighScoreEffect()
 void SceneGameplay::showPopupPause()
 {
     if (popupPause != nullptr)
-        openOverTheGame([this] { popupPause->prepareAndShow(this, 3); });
+    {
+        cancelDragUnderPopup();
+        popupPause->prepareAndShow(this, 3);
+    }
 }
 
 void SceneGameplay::gotoMainMenuScene()
@@ -344,9 +347,12 @@ void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
         popupCrossPromote->hide();
         return;
     }
-    openOverTheGame([this] { popupPause->prepareAndShow(this, 3); });
+    cancelDragUnderPopup();
+    popupPause->prepareAndShow(this, 3);
     popupPause->addPopupEventListener([this, openedIn = gameNumber](BasePopup*, PopupStateType state) {
-        if (state == PopupStateType::Hidden && popupCrossPromote != nullptr && gameNumber == openedIn)
-            openOverTheGame([this] { popupCrossPromote->prepareAndShow(); });
+        if (state != PopupStateType::Hidden || popupCrossPromote == nullptr || gameNumber != openedIn)
+            return;
+        cancelDragUnderPopup();
+        popupCrossPromote->prepareAndShow();
     });
 }

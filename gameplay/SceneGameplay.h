@@ -33,7 +33,6 @@
 #include "popups/PopupHost.h"
 
 #include <array>
-#include <functional>
 
 namespace engine
 {
@@ -132,8 +131,8 @@ class SceneGameplay : public engine::Scene, public PopupHost, public LayerGamepl
     void showGameOverPopup(long score);
     // Raises "hs" when `score` beats it and submits `score` for a signed-in player; once per game.
     void bookGameEnd(long score);
-    // Ends a drag in progress as a cancel, then runs `open` (which opens a popup over the play).
-    void openOverTheGame(const std::function<void()>& open);
+    // Ends a drag in progress as a cancel: a popup is about to open over the play.
+    void cancelDragUnderPopup();
     // A replay: closes the pause and promotion popups, without the promotion that follows a pause.
     void closePopupsOfTheGameThatEnded();
 
