@@ -123,8 +123,8 @@ TEST_F(PlayInterruptedTest, LeavingDuringADragPlaysNoReturnSound)
             dragOverTheBoard();
         }
         const engine::Node* back = ui()->getBackButton();
-        const Vec2 centre = back->convertToWorldSpace(
-            Vec2(back->getContentSize().width * 0.5f, back->getContentSize().height * 0.5f));
+        const Vec2 centre =
+            back->convertToWorldSpace(Vec2(back->getContentSize().width * 0.5f, back->getContentSize().height * 0.5f));
         // A second finger taps the back button; the fade into the menu follows.
         const size_t before = recordsOf("sound").size();
         director()->injectTouchBegan(centre, 1);

@@ -387,8 +387,7 @@ TEST_P(GameLeftBeforeItsEndIsShownTest, BestScoreIsBookedWhenTheEndIsDecided)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GameLeftBeforeItsEndIsShownTest,
-                         ::testing::Values(LeftEarlyCase{"deal_fits_nowhere", false},
-                                           LeftEarlyCase{"grey_out", true}),
+                         ::testing::Values(LeftEarlyCase{"deal_fits_nowhere", false}, LeftEarlyCase{"grey_out", true}),
                          [](const ::testing::TestParamInfo<LeftEarlyCase>& param) { return param.param.name; });
 
 TEST_F(SceneGameplayTest, ReplayStartsAtZeroAndTheReplayedGameCanBeLeftAndResumed)
