@@ -6,7 +6,6 @@
 #include "app/ThemeManager.h"
 #include "core/rules/GameEvents.h"
 #include "core/rules/GameManager.h"
-#include "core/rules/TableMatrix.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Trace.h"
@@ -29,7 +28,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 using engine::Vec2;
@@ -66,15 +64,6 @@ long storedNumber(const char* key)
 bool isClassic()
 {
     return GameManager::getInstance()->getCurrentGameMode() == GameMode::Classic;
-}
-
-// Whether reloadClassicGame(resume) will restore a saved board rather than start a new game.
-bool willResumeSavedBoard(bool resume)
-{
-    if (!resume || UserDefaultEnc::getInstance()->getBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false))
-        return false;
-    const std::unique_ptr<TableMatrix> board(TableMatrix::getTableMatrixFromUserDefault(LayerGameplay::KEY_BOARD_GAME));
-    return board != nullptr;
 }
 
 } // namespace
@@ -125,6 +114,9 @@ void SceneGameplay::initGameplay()
     if (layerGameplay == nullptr)
         return;
     layerGameplay->setOnIncreaseScore([this](int points) { onIncreaseScore(points); });
+    // The stored score, not the display's: a resumed game can be decided inside reloadClassicGame,
+    // before the display shows its score.
+    layerGameplay->setOnGameEndDecided([this] { bookGameEnd(storedNumber(KEY_CURRENT_SCORE)); });
     addChild(layerGameplay, GAMEPLAY_Z_ORDER);
 }
 
@@ -171,14 +163,19 @@ void SceneGameplay::onExit()
 
 void SceneGameplay::replaceGame(bool resume)
 {
+    // A new game: listeners of the last one's popups stop here, and its end is still to be booked.
+    ++gameNumber;
+    gameEndBooked = false;
+    // A popup the back key opened during the game-over banner would stay over the replayed game.
+    if (!resume)
+        closePopupsOfTheGameThatEnded();
     if (isClassic())
     {
-        const bool resumed = willResumeSavedBoard(resume);
         // A replay starts a game that can be left and resumed like any other: the finished mark of
         // the game that just ended would otherwise make the next entry throw the replay away.
         if (!resume)
             UserDefaultEnc::getInstance()->setBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false);
-        layerGameplay->reloadClassicGame(resume);
+        const bool resumed = layerGameplay->reloadClassicGame(resume);
         long shown = 0;
         if (layerGameplayUI != nullptr)
         {
@@ -217,8 +214,7 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
         engine::Trace::record("gameover", {{"score", engine::Value(static_cast<double>(score))},
                                            {"best", engine::Value(static_cast<double>(score > best ? score : best))}});
     SoundManager::getInstance()->playSoundEffectGameOver();
-    if (score > best)
-        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
+    bookGameEnd(score);
     if (layerGameplayUI != nullptr)
         layerGameplayUI->setTouchUIEnable(false);
 
@@ -247,9 +243,33 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
         runAction(engine::Sequence::create(engine::DelayTime::create(2.0f * BANNER_MOVE_SECONDS + BANNER_REST_SECONDS),
                                            engine::CallFunc::create([this, score] { showGameOverPopup(score); })));
     }
+}
 
+void SceneGameplay::bookGameEnd(long score)
+{
+    if (gameEndBooked)
+        return;
+    gameEndBooked = true;
+    if (score > storedNumber(KEY_HIGH_SCORE))
+        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
     if (NativeUtils::isSignedIn())
-        NativeUtils::submitScore(LEADERBOARD_ID, layerGameplayUI != nullptr ? layerGameplayUI->getCurrentScore() : 0);
+        NativeUtils::submitScore(LEADERBOARD_ID, score);
+}
+
+void SceneGameplay::closePopupsOfTheGameThatEnded()
+{
+    // hide() leaves a popup that is not open alone; the game-over popup closes itself after the
+    // replay. A pause closed here is not followed by the promotion (its listener sees the new game).
+    if (popupPause != nullptr)
+        popupPause->hide();
+    if (popupCrossPromote != nullptr)
+        popupCrossPromote->hide();
+}
+
+void SceneGameplay::cancelDragUnderPopup()
+{
+    // A drag cannot go on under a popup: its release would place and score a block behind it.
+    layerGameplay->cancelTouchDraggingBlock();
 }
 
 void SceneGameplay::showGameOverPopup(long score)
@@ -257,6 +277,7 @@ void SceneGameplay::showGameOverPopup(long score)
     // The best score is read again: it already holds this game's score when that was a new best.
     if (popupOutOfMove == nullptr)
         return;
+    cancelDragUnderPopup();
     popupOutOfMove->prepareAndShow(this, score, storedNumber(KEY_HIGH_SCORE));
     // The popup's blinking line would go on blinking, hidden, after the popup has closed (a replay
     // keeps the popup): a still board would then be redrawn every frame.
@@ -302,11 +323,16 @@ void SceneGameplay::showHighScoreEffect()
 void SceneGameplay::showPopupPause()
 {
     if (popupPause != nullptr)
+    {
+        cancelDragUnderPopup();
         popupPause->prepareAndShow(this, 3);
+    }
 }
 
 void SceneGameplay::gotoMainMenuScene()
 {
+    // The block goes back quietly: its return sound would play over the menu fading in.
+    layerGameplay->cancelTouchDraggingBlock(false);
     SceneMainMenu* menu = SceneMainMenu::create();
     if (menu == nullptr)
         return;
@@ -316,7 +342,8 @@ void SceneGameplay::gotoMainMenuScene()
 
 void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
 {
-    if (keyCode != static_cast<int>(engine::KeyCode::BACK))
+    // Like a touch, a key does nothing to a screen that is still fading in or out.
+    if (keyCode != static_cast<int>(engine::KeyCode::BACK) || engine::Director::getInstance()->isInTransition())
         return;
     // An Esc that puts back a block held by keys is no back key (keyboard play stops it before it
     // gets here; this guards a listener that hears it first).
@@ -338,9 +365,12 @@ void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
         popupCrossPromote->hide();
         return;
     }
+    cancelDragUnderPopup();
     popupPause->prepareAndShow(this, 3);
-    popupPause->addPopupEventListener([this](BasePopup*, PopupStateType state) {
-        if (state == PopupStateType::Hidden && popupCrossPromote != nullptr)
-            popupCrossPromote->prepareAndShow();
+    popupPause->addPopupEventListener([this, openedIn = gameNumber](BasePopup*, PopupStateType state) {
+        if (state != PopupStateType::Hidden || popupCrossPromote == nullptr || gameNumber != openedIn)
+            return;
+        cancelDragUnderPopup();
+        popupCrossPromote->prepareAndShow();
     });
 }
