@@ -21,7 +21,10 @@ constexpr const char* KEY_IS_CLICKED_CROSS_BANNER = "storing_key_is_clicked_cros
 UserDataOld::UserDataOld() : fileName(FILE_NAME)
 {
     loadData();
-    saveData();
+    // Without a file there is nothing to carry over: writing the defaults only for the carry-over
+    // to delete them again would cost every start a file written and flushed twice.
+    if (isExistFile())
+        saveData();
 }
 
 void UserDataOld::resetForTests()
@@ -95,8 +98,9 @@ void UserDataOld::deleteFile()
 bool carryOverOldSave()
 {
     UserDataOld* old = UserDataOld::getInstance();
-    if (!old->isExistFile())
-        return false;
+    // No file: the instance holds the defaults, which a fresh store still takes below (its first
+    // theme, best score and switches); there is nothing to delete.
+    const bool fileFound = old->isExistFile();
     UserDefaultEnc* settings = UserDefaultEnc::getInstance();
     const long best = std::atol(settings->getStringForKey(KEY_HIGH_SCORE, "0").c_str());
     const long theme = std::atol(settings->getStringForKey(ThemeManager::STORING_KEY_CURRENT_THEME, "0").c_str());
@@ -114,6 +118,7 @@ bool carryOverOldSave()
         if (!engine::KeyValueStore::getInstance().hasKey(KEY_HIGH_SCORE))
             return carried;
     }
-    old->deleteFile();
+    if (fileFound)
+        old->deleteFile();
     return carried;
 }

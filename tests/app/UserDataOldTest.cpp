@@ -192,6 +192,25 @@ TEST_F(UserDataOldTest, OldSaveIsKeptWhenTheSettingsStoreCannotTakeIt)
     EXPECT_EQ(setting("hs"), "1234");
 }
 
+// Nothing to carry over: no file is written only to be deleted (a fresh installation still gets
+// the old save's defaults, once, and a later start touches neither the folder nor the store).
+TEST_F(UserDataOldTest, WithoutAnOldSaveNoFileIsWrittenAndAFreshStoreGetsTheDefaults)
+{
+    UserDataOld::getInstance();
+    EXPECT_FALSE(fs::exists(saveFile()));
+    EXPECT_TRUE(carryOverOldSave());
+    EXPECT_FALSE(fs::exists(saveFile()));
+    restart();
+    EXPECT_EQ(setting("hs"), "0");
+    EXPECT_EQ(setting("storing_key_current_theme"), "1");
+    EXPECT_EQ(setting(BANNER_KEY), "0");
+    EXPECT_EQ(setting("can_play_sound_effect"), "1");
+
+    restart();
+    EXPECT_FALSE(carryOverOldSave());
+    EXPECT_FALSE(fs::exists(saveFile()));
+}
+
 TEST_F(UserDataOldTest, CreatingTheInstanceRewritesTheFileAsEightBytes)
 {
     writeSave(bytesOf({0x10, 0x00, 0x00, 0x00}));
