@@ -174,13 +174,17 @@ TEST_F(CrashSafetyTest, AKillInTheMiddleOfAWriteOutLosesNothingOfThePreviousOne)
 }
 
 // The game players get (build/tilvane, the install, the package) has no test hooks: the kill
-// variable means nothing to it.
-TEST_F(CrashSafetyTest, ThePlayersGameIgnoresTheTestHooksVariables)
+// variable means nothing to it. Its normal end leaves every setting in settings.db itself, with
+// no write-ahead log beside it.
+TEST_F(CrashSafetyTest, ThePlayersGameIgnoresTheTestHooksVariablesAndEndsWithSettingsDbAlone)
 {
+    const std::string data = dataDir("player");
     const processtest::Result run =
-        play(dataDir("player"), std::string(MOVES) + "quit\n", {"TILVANE_TEST_KILL_IN_WRITEOUT_AFTER=0"});
+        play(data, std::string(MOVES) + "quit\n", {"TILVANE_TEST_KILL_IN_WRITEOUT_AFTER=0"});
     EXPECT_EQ(run.signal, 0) << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(data + "/settings.db-wal"));
+    EXPECT_FALSE(fs::exists(data + "/data.sav"));
 }
 
 TEST_F(CrashSafetyTest, SigtermMidGameEndsItLikeAClosedWindowAndTheNextStartResumes)
