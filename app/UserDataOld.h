@@ -70,7 +70,7 @@ class UserDataOld : public Singleton<UserDataOld>
 // settings store holds neither a best score ("hs") nor a theme, stores the old best score, theme,
 // cross-banner flag and sound-effect switch (the defaults when there is no file: a fresh
 // installation) and writes the settings store out; nothing at all while the store cannot be read
-// (locked or unusable: it would pass for an empty one). A file found is then deleted, unless the carried-over values did not reach the engine's store (an unusable
-// settings.db): the old save is then kept for the next start. Returns whether values were carried
-// over.
+// (locked or unusable: it would pass for an empty one). A file found is then deleted, unless the
+// carried-over values did not reach the engine's store (an unusable settings.db): the old save is
+// then kept for the next start. Returns whether values were carried over.
 bool carryOverOldSave();

@@ -79,7 +79,8 @@ class AppDelegateTest : public screentest::ScreenTest
             {
                 sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
                 if (sqlite3_step(select) == SQLITE_ROW)
-                    value = UserDefaultEnc::base64_decode(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+                    value =
+                        UserDefaultEnc::base64_decode(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
             }
             sqlite3_finalize(select);
         }
