@@ -9,6 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/widgets/FocusNavigator.h"
@@ -20,6 +21,17 @@ namespace
 {
 
 constexpr const char* TAG = "APP";
+
+// Closing the store checkpoints its write-ahead log into settings.db, so that the file alone holds
+// every setting while the game is hidden (and may be killed) or gone: a backup or a move of that one
+// file keeps the player's data. A store that could not be used is left as it is: reopening it
+// would only report the same trouble again.
+void closeSettingsStore()
+{
+    engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
+    if (store.isUsable())
+        store.close();
+}
 
 } // namespace
 
@@ -68,6 +80,7 @@ void AppDelegate::applicationDidEnterBackground()
     // finds it stopped), so no frame runs between the write-out and the pause.
     engine::Director::getInstance()->pause();
     UserDefaultEnc::getInstance()->storingAllStringMap();
+    closeSettingsStore();
     engine::AudioEngine::pauseAll();
 }
 
@@ -80,4 +93,5 @@ void AppDelegate::applicationWillEnterForeground()
 void AppDelegate::applicationWillTerminate()
 {
     UserDefaultEnc::getInstance()->storingAllStringMap();
+    closeSettingsStore();
 }

@@ -340,8 +340,9 @@ int runGame(int argc, char** argv)
     const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr, trace)
                                         : runWindowed(options, *app, trace, quitSignals);
     trace.close();
-    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.
-    engine::KeyValueStore::getInstance().waitForBackgroundWrites();
+    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook
+    // did, and the store's log is checkpointed into settings.db, which alone then holds everything.
+    engine::KeyValueStore::getInstance().close();
     SDL_Quit();
     return status;
 }

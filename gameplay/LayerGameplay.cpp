@@ -193,12 +193,12 @@ void LayerGameplay::setOnIncreaseScore(OnIncreaseScore callback)
     onIncreaseScore = std::move(callback);
 }
 
-void LayerGameplay::reloadClassicGame(bool resume)
+bool LayerGameplay::reloadClassicGame(bool resume)
 {
     TableCom* table = getTable();
     if (table == nullptr)
     {
-        return;
+        return false;
     }
     currentGameMode = GameMode::Classic;
     table->reset();
@@ -236,7 +236,8 @@ void LayerGameplay::reloadClassicGame(bool resume)
             tray.assign(saved, saved + TRAY_SLOTS);
         }
     }
-    if (board == nullptr)
+    const bool resumed = board != nullptr;
+    if (!resumed)
     {
         // A new game; saved blocks without a saved board still fill the tray.
         store->setStringForKey(KEY_CURRENT_SCORE, "0");
@@ -248,6 +249,7 @@ void LayerGameplay::reloadClassicGame(bool resume)
     {
         store->setBoolForKey(KEY_FINISH_CLASSIC_GAME, false);
     }
+    return resumed;
 }
 
 void LayerGameplay::push3BlockToTable(std::vector<TableMatrix*> matrices)
@@ -445,14 +447,20 @@ void LayerGameplay::checkOutOfMoveGameAndStoreToLocal()
     if (table->checkOutOfMove())
     {
         UserDefaultEnc::getInstance()->setBoolForKey(KEY_FINISH_CLASSIC_GAME, true);
+        // The end is announced only after the tray's slide or the grey-out; a player who leaves
+        // meanwhile must not lose the game's score.
+        if (OnGameEndDecided decided = onGameEndDecided)
+        {
+            decided();
+        }
     }
 }
 
-void LayerGameplay::cancelTouchDraggingBlock()
+void LayerGameplay::cancelTouchDraggingBlock(bool playSound)
 {
     if (TableCom* table = getTable())
     {
-        table->cancelDragBlock();
+        table->cancelDragBlock(playSound);
     }
 }
 
