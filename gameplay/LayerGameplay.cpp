@@ -19,6 +19,7 @@
 #include "gameplay/TableCom.h"
 #include "storage/UserDefaultEnc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -346,7 +347,8 @@ void LayerGameplay::presentBlock(int slot, TableCom* table, bool anyPlaceable)
                                 scale * (SLOT_SPACING * static_cast<float>(slot) - SLOT_SPACING) - inNode.x,
                             (1.0f - scale) * TRAY_Y_SHRINK + TRAY_Y - inNode.y);
     block->setStartPosOwner(home);
-    node->setPosition(home.x + engine::Director::getInstance()->getVisibleSize().width, home.y);
+    // One layout width to the right: off the screen the layout fills, whatever the window's size now.
+    node->setPosition(home.x + getLayoutBox().size.width, home.y);
     engine::FiniteTimeAction* slide =
         engine::EaseExponentialOut::create(engine::MoveTo::create(SLIDE_IN_SECONDS, home));
     engine::FiniteTimeAction* check = nullptr;
@@ -468,4 +470,13 @@ void LayerGameplay::onChangeTheme(ThemeType theme)
     {
         table->onChangeTheme(theme);
     }
+}
+
+engine::Rect LayerGameplay::getLayoutBox() const
+{
+    const float board =
+        static_cast<float>(FRAME_COLUMNS) * ResolutionManager::getInstance()->getCellSize() + 2.0f * LAYOUT_SIDE_MARGIN;
+    const float width = std::max(visibleSize.width, board);
+    return engine::Rect(visibleOrigin.x + 0.5f * (visibleSize.width - width), visibleOrigin.y, width,
+                        visibleSize.height);
 }

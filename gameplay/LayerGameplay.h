@@ -110,6 +110,12 @@ class LayerGameplay : public engine::Layer
     {
         return visibleSize;
     }
+    // The part of the layer that its layout fills: the visible area at creation, widened about its
+    // centre to the ten-cell board with a margin either side where the window has since become
+    // narrower than the layout (the cell size was fixed at start). The tray and the popups lie
+    // within the board's width.
+    engine::Rect getLayoutBox() const;
+    static constexpr float LAYOUT_SIDE_MARGIN = 20.0f;
 
   protected:
     LayerGameplay() = default;

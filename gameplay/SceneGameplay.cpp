@@ -87,6 +87,13 @@ bool SceneGameplay::init()
     if (layerGameplay == nullptr)
         return false;
     initPopups();
+    // The layout made now is kept for the scene's life: a later resize fits it into the window.
+    setLayoutBox(layerGameplay->getLayoutBox());
+    if (background != nullptr)
+    {
+        background->setPosition(getLayoutBox().origin);
+        background->changeWidthAndHeight(getLayoutBox().size.width, getLayoutBox().size.height);
+    }
 
     engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
     keys->onKeyPressed = [this](int keyCode, engine::Event* event) { testOnKeyReleased(keyCode, event); };
@@ -220,11 +227,12 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
 
     // The banner comes in from the right, rests in the middle and leaves to the left; the popup
     // follows when it has gone. The banner is the scene's child, so the step dies with the scene.
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const float w = visible.width;
-    const float h = visible.height;
+    // Across the screen the layout fills, whatever size the window has now.
+    const engine::Rect& box = getLayoutBox();
+    const float w = box.size.width;
+    const float h = box.size.height;
     engine::Label* banner =
-        Util::createLabel(Vec2(1.5f * w, 0.5f * h + 50.0f), FONT, NO_SPACE_LEFT_TEXT, BANNER_FONT_SIZE,
+        Util::createLabel(box.origin + Vec2(1.5f * w, 0.5f * h + 50.0f), FONT, NO_SPACE_LEFT_TEXT, BANNER_FONT_SIZE,
                           engine::TextHAlignment::LEFT, engine::TextVAlignment::CENTER);
     if (banner != nullptr)
     {
@@ -294,14 +302,14 @@ void SceneGameplay::onChangeTheme(engine::EventCustom* /*event*/)
     const engine::Color4B color = themes->getColorOrCurrentTheme();
     if (background != nullptr)
         background->setColor(engine::Color3B{color.r, color.g, color.b});
+    setLetterboxColor(engine::Color4B(color.r, color.g, color.b, 255));
     layerGameplay->onChangeTheme(themes->getCurrentTheme());
 }
 
 void SceneGameplay::showHighScoreEffect()
 {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    const Vec2 origin = director->getVisibleOrigin();
+    const engine::Size visible = getLayoutBox().size;
+    const Vec2 origin = getLayoutBox().origin;
     engine::Label* label = engine::Label::createWithTTF(NEW_HIGH_SCORE_TEXT, FONT, HIGH_SCORE_FONT_SIZE, engine::Size(),
                                                         engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (label == nullptr)
@@ -310,13 +318,13 @@ void SceneGameplay::showHighScoreEffect()
     label->setPosition(origin.x + 0.5f * visible.width, origin.y + visible.height - 500.0f);
     label->setColor(HIGH_SCORE_COLOR);
     label->enableOutline(ThemeManager::getInstance()->getColorOrCurrentTheme(), BANNER_OUTLINE);
-    label->runAction(
-        engine::Sequence::create(engine::MoveTo::create(1.0f, Vec2(0.5f * visible.width, visible.height - 400.0f)),
-                                 engine::DelayTime::create(0.5f),
-                                 engine::TintBy::create(1.5f, wrappedTintDelta(HIGH_SCORE_COLOR.r, HIGH_SCORE_TINT[0]),
-                                                        wrappedTintDelta(HIGH_SCORE_COLOR.g, HIGH_SCORE_TINT[1]),
-                                                        wrappedTintDelta(HIGH_SCORE_COLOR.b, HIGH_SCORE_TINT[2])),
-                                 engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
+    label->runAction(engine::Sequence::create(
+        engine::MoveTo::create(1.0f, origin + Vec2(0.5f * visible.width, visible.height - 400.0f)),
+        engine::DelayTime::create(0.5f),
+        engine::TintBy::create(1.5f, wrappedTintDelta(HIGH_SCORE_COLOR.r, HIGH_SCORE_TINT[0]),
+                               wrappedTintDelta(HIGH_SCORE_COLOR.g, HIGH_SCORE_TINT[1]),
+                               wrappedTintDelta(HIGH_SCORE_COLOR.b, HIGH_SCORE_TINT[2])),
+        engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
     addChild(label, HIGH_SCORE_Z_ORDER);
 }
 

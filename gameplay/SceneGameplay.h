@@ -24,6 +24,9 @@
 // goes back to its slot); leaving for the menu puts a dragged block back without its sound; a
 // replay closes the pause and promotion popups of the game that ended.
 //
+// The layout made with the scene is kept for its life: when the window is resized, the whole of it
+// is fitted, centred, into the new size, with bands of the theme's colour beside it (Scene.h).
+//
 // A new scene is made each time a game is started from the main menu; the game itself lives in
 // the gameplay layer and the settings store. Reference counted like every node; main thread only.
 
