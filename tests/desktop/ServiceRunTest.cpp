@@ -182,8 +182,9 @@ TEST_F(ServiceRunTest, TheTraceTellsAHostileServiceAsTheClientTookIt)
 
     const processtest::Result huge = play("huge", "settle\nquit\n", service.serviceUrl("huge"));
     ASSERT_EQ(huge.status, 0) << huge.err;
-    const auto failed = trace("huge").of("http");
-    ASSERT_EQ(failed.size(), 1u) << trace("huge").text;
+    const tracetest::Trace hugeTrace = trace("huge");
+    const auto failed = hugeTrace.of("http");
+    ASSERT_EQ(failed.size(), 1u) << hugeTrace.text;
     ASSERT_TRUE(failed[0]->HasMember("status"));
     EXPECT_TRUE((*failed[0])["status"].IsNull()) << "the 200 status line of a reply cut off by the cap";
 }
