@@ -40,6 +40,9 @@ uint32_t average(const Sum& sum)
 void shrink(const SDL_Surface& in, SDL_Surface& out)
 {
     std::vector<Sum> row(static_cast<size_t>(out.w));
+    std::vector<uint32_t> column(static_cast<size_t>(in.w)); // the output column of each source column
+    for (int x = 0; x < in.w; ++x)
+        column[static_cast<size_t>(x)] = static_cast<uint32_t>(static_cast<int64_t>(x) * out.w / in.w);
     int outY = 0;
     auto flush = [&](int y) {
         auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out.pixels) + static_cast<ptrdiff_t>(y) * out.pitch);
@@ -61,7 +64,7 @@ void shrink(const SDL_Surface& in, SDL_Surface& out)
         {
             const uint32_t pixel = source[x];
             const uint32_t a = pixel >> 24;
-            Sum& sum = row[static_cast<size_t>(static_cast<int64_t>(x) * out.w / in.w)];
+            Sum& sum = row[column[static_cast<size_t>(x)]];
             sum.alpha += a;
             sum.red += a * ((pixel >> 16) & 0xffu);
             sum.green += a * ((pixel >> 8) & 0xffu);
