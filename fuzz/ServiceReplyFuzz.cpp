@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/network/HttpResponse.h"
+#include "promotion/BaseItem.h"
 #include "promotion/GameListInfo.h"
 #include "promotion/Helper4ParseJSON.h"
 #include "promotion/JSONFieldConstant.h"
@@ -64,12 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // What the promotion button does with a games list: the campaign from the envelope,
             // the games from the payload.
             rapidjson::Document envelope;
+            int32_t campaign = 0;
             if (SDKOrv::parseJSONText(envelope, text) && envelope.IsObject())
-            {
-                const char* extra = SDKOrv::JSONFieldConstant::EXTRA_INFO;
-                if (envelope.HasMember(extra) && envelope[extra].IsInt())
-                    (void)envelope[extra].GetInt();
-            }
+                SDKOrv::json_detail::readInt32(envelope, SDKOrv::JSONFieldConstant::EXTRA_INFO, campaign);
             SDKOrv::GameListInfo list;
             list.updateInfoByValue(payload);
             for (const SDKOrv::GameInfo& game : list.games)
