@@ -55,7 +55,7 @@ class NetworkManager
     static constexpr int BAD_RESULT_CODE = -102;
     // The largest service reply taken. A games list item is about 370 bytes, so this holds some
     // 700 games, ten times a large maker's catalogue, while a reply or catalogue file of this size
-    // still decodes within a frame. Larger replies fail as too large (onFail).
+    // decodes in about a frame (8 MB took half a second). Larger replies fail as too large (onFail).
     static constexpr size_t MAX_REPLY_BYTES = 256u * 1024u;
 
     static NetworkManager* getInstance();
