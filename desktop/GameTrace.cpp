@@ -28,8 +28,9 @@ bool GameTrace::open(const std::string& path)
     });
     engine::HttpClient::getInstance()->setFinishedObserver(
         [](engine::HttpRequest* request, engine::HttpResponse* response) {
-            // No status when no reply was read at all (refused, unreachable, timed out).
-            const long status = response != nullptr ? response->getResponseCode() : 0;
+            // No status when the transfer did not complete (refused, unreachable, timed out, cut
+            // off after its status line): the client takes none of these as a reply.
+            const long status = response != nullptr && response->isSucceed() ? response->getResponseCode() : 0;
             engine::Trace::record("http",
                                   {{"method", engine::Value(request->getRequestTypeName())},
                                    {"url", engine::Value(request->getUrl())},

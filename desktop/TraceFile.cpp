@@ -10,11 +10,56 @@
 namespace
 {
 
+// The length of the well-formed UTF-8 sequence at text[i] (1 to 4), or 0 when the bytes there are
+// none: a stray continuation byte, an overlong form, a surrogate, a code point above U+10FFFF or
+// a sequence cut short.
+size_t utf8SequenceLength(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    const unsigned lead = byte(0);
+    const auto continues = [&](size_t k, unsigned low = 0x80, unsigned high = 0xbf) {
+        return byte(k) >= low && byte(k) <= high;
+    };
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return continues(1) ? 2 : 0;
+    if (lead >= 0xe0 && lead <= 0xef)
+    {
+        const unsigned low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
+        const unsigned high = lead == 0xed ? 0x9f : 0xbf; // no surrogates
+        return continues(1, low, high) && continues(2) ? 3 : 0;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        const unsigned low = lead == 0xf0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xf4 ? 0x8f : 0xbf; // nothing above U+10FFFF
+        return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A JSON string of `text`. Texts from outside (a service's URLs) may hold any bytes: each byte
+// that is not part of well-formed UTF-8 becomes U+FFFD, so that every line is valid UTF-8 JSON.
 void appendEscaped(std::string& out, const std::string& text)
 {
     out += '"';
-    for (unsigned char c : text)
+    for (size_t i = 0; i < text.size();)
     {
+        const size_t length = utf8SequenceLength(text, i);
+        if (length == 0)
+        {
+            out += "\\ufffd";
+            ++i;
+            continue;
+        }
+        if (length > 1)
+        {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i++]);
         switch (c)
         {
         case '"':

@@ -1,5 +1,6 @@
 // A reply of the promotion service as the HTTP client hands it over: the input is the raw reply,
-// header lines, a blank line, then the body (no blank line: all body, no header). It goes through
+// header lines, a blank line, then the body (no blank line: all body, no header); a body over the
+// service's cap must count as a failed transfer. It goes through
 // the client's envelope decoding and session cookie search, and the payload through what the
 // game does with a games list. The session kept, if any, must be fit to send back as one header
 // line.
@@ -8,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/network/HttpResponse.h"
+#include "promotion/BaseItem.h"
 #include "promotion/GameListInfo.h"
 #include "promotion/Helper4ParseJSON.h"
 #include "promotion/JSONFieldConstant.h"
@@ -56,20 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SDKOrv::NetworkManager::resetForTests();
     SDKOrv::NetworkManager* client = SDKOrv::NetworkManager::getInstance();
+    // A body over the service cap is a failed transfer, whatever let it through.
+    const bool tooLarge = response->getResponseData().size() > SDKOrv::NetworkManager::MAX_REPLY_BYTES;
     bool answered = false;
+    bool failed = false;
     client->onHttpRequestCompleted(
         response,
         [&](int, rapidjson::Value& payload, const std::string& text) {
+            FUZZ_CHECK(!tooLarge);
             answered = true;
             // What the promotion button does with a games list: the campaign from the envelope,
             // the games from the payload.
             rapidjson::Document envelope;
+            int32_t campaign = 0;
             if (SDKOrv::parseJSONText(envelope, text) && envelope.IsObject())
-            {
-                const char* extra = SDKOrv::JSONFieldConstant::EXTRA_INFO;
-                if (envelope.HasMember(extra) && envelope[extra].IsInt())
-                    (void)envelope[extra].GetInt();
-            }
+                SDKOrv::json_detail::readInt32(envelope, SDKOrv::JSONFieldConstant::EXTRA_INFO, campaign);
             SDKOrv::GameListInfo list;
             list.updateInfoByValue(payload);
             for (const SDKOrv::GameInfo& game : list.games)
@@ -81,9 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SDKOrv::JSONAllocator allocator;
             (void)SDKOrv::getValueFromJSON(payload, allocator);
         },
-        [](const std::string&) { FUZZ_CHECK(!"a 200 reply reported as a failed transfer"); },
+        [&](const std::string&) {
+            FUZZ_CHECK(tooLarge && "a 200 reply within the cap reported as a failed transfer");
+            failed = true;
+        },
         [](const std::string&) { FUZZ_CHECK(!"a 200 reply reported as another status"); });
-    FUZZ_CHECK(answered);
+    FUZZ_CHECK(tooLarge ? failed && !answered : answered);
     checkSession(client->getSessionText());
 
     // The cookie search alone, as a later reply would meet it with no session yet.

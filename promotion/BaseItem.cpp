@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 
@@ -51,6 +52,15 @@ bool readInt64(const rapidjson::Value& object, const char* name, int64_t& out)
         }
     }
     return false;
+}
+
+bool readInt32(const rapidjson::Value& object, const char* name, int32_t& out)
+{
+    int64_t wide = 0;
+    if (!readInt64(object, name, wide) || wide < INT32_MIN || wide > INT32_MAX)
+        return false;
+    out = static_cast<int32_t>(wide);
+    return true;
 }
 
 bool readText(const rapidjson::Value& object, const char* name, std::string& out)

@@ -32,6 +32,8 @@ namespace json_detail
 // `object[name]` read as a 64-bit integer into `out` (see BaseItem::updateInfoByValue); false and
 // `out` unchanged when missing or unreadable.
 bool readInt64(const rapidjson::Value& object, const char* name, int64_t& out);
+// The same for a 32-bit integer: false and `out` unchanged also when the value lies outside 32 bits.
+bool readInt32(const rapidjson::Value& object, const char* name, int32_t& out);
 // `object[name]` as text into `out`; false and `out` unchanged when missing or not text.
 bool readText(const rapidjson::Value& object, const char* name, std::string& out);
 } // namespace json_detail

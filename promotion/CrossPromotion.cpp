@@ -9,6 +9,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Button.h"
+#include "promotion/BaseItem.h"
 #include "promotion/CrossPromotionData.h"
 #include "promotion/DownloadImageManager.h"
 #include "promotion/GameListInfo.h"
@@ -17,6 +18,8 @@
 #include "promotion/ValueJSON.h"
 
 #include <rapidjson/document.h>
+
+#include <cstdint>
 
 namespace SDKOrv
 {
@@ -58,13 +61,10 @@ void CrossPromotion::registerButton(engine::ui::Button* button, Callback callbac
             }
             // The campaign rides beside the payload, in the envelope.
             rapidjson::Document reply;
-            int campaignId = 0;
+            // Read as the games' own ids are: a decimal text counts; anything else is no campaign.
+            int32_t campaignId = 0;
             if (parseJSONText(reply, text) && reply.IsObject())
-            {
-                const auto extra = reply.FindMember(JSONFieldConstant::EXTRA_INFO);
-                if (extra != reply.MemberEnd() && extra->value.IsInt())
-                    campaignId = extra->value.GetInt();
-            }
+                json_detail::readInt32(reply, JSONFieldConstant::EXTRA_INFO, campaignId);
             GameListInfo list;
             list.updateInfoByValue(payload);
             CrossPromotionData::getInstance()->setNewDataAfterReloadFromSV(list, campaignId);

@@ -3,12 +3,15 @@
 #include "engine/base/Value.h"
 #include "engine/io/FileUtils.h"
 #include "promotion/LocalConfigManager.h"
+#include "promotion/NetworkManager.h"
 #include "promotion/ValueJSON.h"
 #include "storage/UserDefaultEnc.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -106,6 +109,18 @@ bool isWholeCatalogue(const ValueMap& root)
            std::all_of(stamps.asValueVector().begin(), stamps.asValueVector().end(), isStampRecord);
 }
 
+// Service replies are capped, so no list they bring makes a file a quarter of this size (the
+// stored members are about as long as the reply's, and base64 adds a third). A larger file comes
+// from before the cap; reading it would cost every start a long frame, so it counts as no file.
+constexpr uintmax_t MAX_FILE_BYTES = 4 * NetworkManager::MAX_REPLY_BYTES;
+
+bool isWithinSizeBound(const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size <= MAX_FILE_BYTES;
+}
+
 } // namespace
 
 CrossPromotionData* CrossPromotionData::getInstance()
@@ -172,7 +187,7 @@ void CrossPromotionData::load()
     engine::FileUtils& files = engine::FileUtils::getInstance();
     const std::string path = getFilePath();
     std::optional<ValueMap> root;
-    if (files.isFileExist(path))
+    if (files.isFileExist(path) && isWithinSizeBound(path))
     {
         ValueMap decoded = getValueMapFromString(UserDefaultEnc::decrypteData(files.getStringFromFile(path)));
         if (isWholeCatalogue(decoded))

@@ -10,8 +10,9 @@
 // "_lastTimeDownloadIcon" (decimal text)). The 64-bit times travel as text because the JSON
 // conversion keeps only 32-bit integers; the reload time comes back narrowed to a float.
 //
-// A file that cannot be decoded or parsed, or lacks one of those members, is taken as no file
-// at all (a reload is due, the list is empty) and is replaced at the next save.
+// A file that cannot be decoded or parsed, lacks one of those members, or is larger than any
+// capped service reply can make it (four times NetworkManager::MAX_REPLY_BYTES), is taken as no
+// file at all (a reload is due, the list is empty) and is replaced at the next save.
 //
 // A singleton created and loaded on first use and never destroyed. Main thread only.
 

@@ -12,6 +12,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "promotion/CrossPromotionData.h"
+#include "promotion/IconDownscale.h"
 
 #include <utility>
 
@@ -23,6 +24,11 @@ namespace
 
 constexpr const char* TAG = "CROSSPROMO";
 DownloadImageManager* instance = nullptr;
+
+bool isWithinBound(const engine::Texture& texture)
+{
+    return texture.getPixelsWide() <= ICON_MAX_SIDE && texture.getPixelsHigh() <= ICON_MAX_SIDE;
+}
 
 } // namespace
 
@@ -165,7 +171,8 @@ void DownloadImageManager::onHttpRequestLoadImageCompleted(engine::HttpClient* /
             engine::Texture* texture = nullptr;
             engine::RefPtr<engine::Image> image(new engine::Image());
             image->release(); // the holder keeps the only reference
-            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(body.data()), body.size()))
+            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(body.data()), body.size()) &&
+                fitImageWithin(*image, ICON_MAX_SIDE))
                 texture = engine::TextureCache::getInstance().addImage(image.get(), url);
             serve(url, texture);
         }
@@ -189,17 +196,29 @@ void DownloadImageManager::loadGameIcon(const GameInfo& game, ImageCallback call
     {
         engine::TextureCache& cache = engine::TextureCache::getInstance();
         cache.reloadTexture(path);
-        if (engine::Texture* texture = cache.getTextureForKey(path))
+        engine::Texture* texture = cache.getTextureForKey(path);
+        if (texture != nullptr && isWithinBound(*texture))
         {
             if (callback)
                 callback(texture);
             return;
         }
-        // A file that is no longer a picture is no cache: fetch the icon as if it were missing.
+        // A file that is no longer a picture is no cache, and neither is one written before icons
+        // were bounded (it would cost its size at every start): fetch the icon as if it were
+        // missing, which writes a bounded file.
+        if (texture != nullptr)
+            cache.removeTextureForKey(path);
     }
     loadImageFromCacheOrDownload(game.iconFilePath, [game, callback = std::move(callback)](engine::Texture* texture) {
         if (texture != nullptr)
         {
+            // The new file is written after the next frame, but the stamp is recorded now: the old
+            // file must go first, or a run ending in between would show the old picture under the
+            // new stamp. A missing file is simply downloaded again.
+            engine::FileUtils& files = engine::FileUtils::getInstance();
+            const std::string file = files.getWritablePath() + getIconFileName(game.id);
+            if (files.isFileExist(file))
+                files.removeFile(file);
             saveIconFile(texture, game);
             CrossPromotionData::getInstance()->flagDownloadedIcon(game.id, game.timestampOfLastModified);
         }

@@ -7,6 +7,8 @@
 //    with alpha, with a download stamp in the catalogue (the game's last-modified time then). The
 //    icon file rule (loadGameIcon) uses the file while it exists, reads as a picture and its stamp
 //    matches, and downloads the icon again otherwise.
+// A downloaded picture larger than ICON_MAX_SIDE on a side is scaled down to it before it is
+// cached, drawn or saved; an icon file larger than that is no cache (written by an older build).
 // A failed download (no success, a status other than 200 or 302) writes two log lines and every
 // waiter gets no texture; a body that is not a picture gives no texture too.
 //

@@ -3,6 +3,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "promotion/BaseItem.h"
 #include "promotion/Helper4StringSDK.h"
 #include "promotion/JSONFieldConstant.h"
 #include "promotion/LocalConfigManager.h"
@@ -11,6 +12,8 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -54,6 +57,20 @@ void addCommonParameters(std::string& text, bool withToken, const char* firstSep
     if (withToken && !token.empty())
         appendParameter(text, "gameToken=" + token, firstSeparator);
     appendParameter(text, "platform=" + std::to_string(config->getPlatformId()), firstSeparator);
+}
+
+// A result code is success only when it reads as exactly 0: a value of the wrong kind must not
+// replace the catalogue.
+int readResultCode(const rapidjson::Value& envelope)
+{
+    const auto member = envelope.FindMember(JSONFieldConstant::RESULT_CODE);
+    if (member == envelope.MemberEnd())
+        return 0;
+    const bool whole = !member->value.IsDouble() || std::trunc(member->value.GetDouble()) == member->value.GetDouble();
+    int32_t code = 0;
+    if (whole && json_detail::readInt32(envelope, JSONFieldConstant::RESULT_CODE, code))
+        return code;
+    return NetworkManager::BAD_RESULT_CODE;
 }
 
 } // namespace
@@ -105,6 +122,7 @@ engine::HttpRequest* NetworkManager::makeRequest(const std::string& url, const s
     if (!session_.empty())
         request->setHeaders({"Cookie:" + session_});
     request->setTag(url);
+    request->setMaxResponseBytes(MAX_REPLY_BYTES);
     request->setResponseCallback(
         [onSuccess = std::move(onSuccess), onFail = std::move(onFail),
          onFailOther = std::move(onFailOther)](engine::HttpClient*, engine::HttpResponse* response) {
@@ -201,6 +219,12 @@ void NetworkManager::onHttpRequestCompleted(engine::HttpResponse* response, cons
             return;
         }
         const std::vector<char>& data = response->getResponseData();
+        if (data.size() > MAX_REPLY_BYTES) // whatever the transfer let through
+        {
+            if (onFail)
+                onFail("reply body larger than " + std::to_string(MAX_REPLY_BYTES) + " bytes");
+            return;
+        }
         const std::string text(data.begin(), data.end());
         if (session_.empty())
             getSession(response);
@@ -214,9 +238,7 @@ void NetworkManager::onHttpRequestCompleted(engine::HttpResponse* response, cons
             const auto bean = document.FindMember(JSONFieldConstant::BEAN);
             if (bean != document.MemberEnd())
                 payload = bean->value; // moved out of the document, which outlives the call
-            const auto code = document.FindMember(JSONFieldConstant::RESULT_CODE);
-            if (code != document.MemberEnd() && code->value.IsInt())
-                resultCode = code->value.GetInt();
+            resultCode = readResultCode(document);
         }
         if (onSuccess)
             onSuccess(resultCode, payload, text);

@@ -11,8 +11,9 @@
 //
 // Replies: exactly one request is in flight; its reply sends the next one and then calls back:
 //  - a 200 reply: onSuccess(result code, payload, reply text); the code is 0 when missing (or the
-//    reply is not a JSON object), the payload null when missing;
-//  - a failed transfer (no reply, time-out, refused, too large): onFail(message);
+//    reply is not a JSON object), read like the client's ids (a decimal text counts) when it is a
+//    32-bit integer, and BAD_RESULT_CODE otherwise; the payload is null when missing;
+//  - a failed transfer (no reply, time-out, refused, a body over MAX_REPLY_BYTES): onFail(message);
 //  - a reply with another status: onFailOther(message).
 // The single-callback forms map these to callback(code, code == 0, payload, text),
 // callback(-100, false, null, message) and callback(-101, false, null, message). An empty callback
@@ -26,6 +27,7 @@
 
 #include <rapidjson/fwd.h>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -48,6 +50,13 @@ class NetworkManager
 
     static constexpr int FAIL_CODE = -100;       // the single-callback form's code for onFail
     static constexpr int FAIL_OTHER_CODE = -101; // and for onFailOther
+    // The result code handed on for a "core_result_code" that is present but not a whole 32-bit
+    // number (a text that is no decimal, 7.5, 2^40, true, null): never success.
+    static constexpr int BAD_RESULT_CODE = -102;
+    // The largest service reply taken. A games list item is about 370 bytes, so this holds some
+    // 700 games, ten times a large maker's catalogue, while a reply or catalogue file of this size
+    // decodes in about a frame (8 MB took half a second). Larger replies fail as too large (onFail).
+    static constexpr size_t MAX_REPLY_BYTES = 256u * 1024u;
 
     static NetworkManager* getInstance();
 

@@ -9,11 +9,13 @@
 // JSON → Value, in this order: null → nothing; array → vector; object → map (a repeated name:
 // the first wins); an integer that fits int → int, one that fits only unsigned → unsigned; a
 // number with a fraction or exponent → float when it rounds to a finite float (every float
-// written reads back as itself), else nothing; any other integer → nothing; bool; string → text up to its first zero
-// byte. So a double comes back as the nearest float and a 64-bit integer as nothing: store those as text.
+// written reads back as itself), else nothing; any other integer (outside 32 bits, however large)
+// → nothing; bool; string → text up to its first zero byte. So a double comes back as the nearest
+// float and a 64-bit integer as nothing: store those as text. Arrays and objects nested deeper
+// than MAX_JSON_DEPTH convert to nothing.
 //
-// Text that does not parse, that nests arrays and objects deeper than MAX_JSON_DEPTH, or whose
-// root is not of the asked kind, reads as an empty map (vector). Pure functions; any thread.
+// Text that does not parse, or whose root is not of the asked kind, reads as an empty map
+// (vector). Pure functions; any thread.
 
 #include "engine/base/Value.h"
 
@@ -26,13 +28,13 @@ namespace SDKOrv
 
 using JSONAllocator = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
 
-// RapidJSON's parser and the conversions recurse once per level of nesting: a reply of a few
-// megabytes of "[" would overflow the stack. No text of the service or the catalogue comes near.
+// The conversion to the generic value recurses once per level of nesting: a few hundred kilobytes
+// of "[" would overflow the stack. No value the catalogue stores comes near.
 constexpr int MAX_JSON_DEPTH = 64;
 
-// Parses `text` into `document`; false, with the document holding a
-// parse error, when it does not parse or nests deeper than MAX_JSON_DEPTH. Every JSON text from
-// outside is read through this.
+// Parses `text` into `document` without recursion, so nesting of any depth parses; false, with the
+// document holding a parse error, when it does not parse. An integer outside 64 bits becomes null
+// (RapidJSON alone would make it a double). Every JSON text from outside is read through this.
 bool parseJSONText(rapidjson::Document& document, const std::string& text);
 
 // Adds `value`, converted, to `target`: as the member `name` when `target` is an object, as the

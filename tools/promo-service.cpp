@@ -11,7 +11,7 @@
 //
 // The catalogue file is read again for every request, so it can be edited while the service runs:
 //   { "game_token": "...",   optional; when set, requests carrying another token get result 3
-//     "campaign_id": 42,     the reply's "extra_info"
+//     "campaign_id": 42,     the reply's "extra_info" (any JSON value, sent as it is)
 //     "games": [ { "id": 5, "ts_created": 1, "ts_last_modified": 2, "game_name": "...",
 //                  "package_id": "...", "package_ios_id": "...", "default_link_share": "...",
 //                  "icon_file_path": "{base}/icons/a.png", "token": "...", "campaign_id": 42 } ] }
@@ -346,9 +346,10 @@ class Service
         bean.AddMember("list_size", count, alloc);
         bean.AddMember("total_page", 1, alloc);
         reply["bean"] = bean;
-        const int campaign = catalogue.HasMember("campaign_id") && catalogue["campaign_id"].IsInt()
-                                 ? catalogue["campaign_id"].GetInt()
-                                 : 0;
+        // Sent as it is, whatever its type, so that tests can hand the client a campaign of any kind.
+        rapidjson::Value campaign(0);
+        if (catalogue.HasMember("campaign_id"))
+            campaign.CopyFrom(catalogue["campaign_id"], alloc);
         reply.AddMember("extra_info", campaign, alloc);
         return reply;
     }

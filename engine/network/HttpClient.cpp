@@ -133,6 +133,8 @@ void HttpClient::send(HttpRequest* request)
     if (job.post)
         job.body = request->getRequestData();
     job.headers = headers;
+    const size_t cap = request->getMaxResponseBytes();
+    job.maxBodyBytes = cap == 0 ? MAX_BODY_BYTES : std::min(cap, MAX_BODY_BYTES);
     job.connectTimeoutMs = connectTimeoutMs_;
     job.totalTimeoutMs = totalTimeoutMs_;
     if (!worker_)

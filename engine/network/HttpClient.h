@@ -18,8 +18,8 @@
 //    the final reply, so its status is that reply's (a 302 reaches the caller only from a reply
 //    without a Location to follow). A POST redirected by 301, 302 or 303 is sent again as a GET,
 //    as browsers do;
-//  - the body is capped at MAX_BODY_BYTES and the header text at MAX_HEADER_BYTES: a reply that
-//    declares or sends more fails;
+//  - the body is capped at MAX_BODY_BYTES (or the request's own smaller cap) and the header text
+//    at MAX_HEADER_BYTES: a reply that declares or sends more fails;
 //  - a connect time-out and a total time-out per transfer (setTimeouts);
 //  - a header line holding CR, LF or a zero byte fails the request at send(), so no text from a
 //    server (a cookie) can add header lines of its own.

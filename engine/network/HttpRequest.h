@@ -71,6 +71,17 @@ class HttpRequest : public Ref
         return headers_;
     }
 
+    // The largest reply body taken for this request; a reply that declares or sends more fails as
+    // too large. 0 (the default), or anything above HttpClient::MAX_BODY_BYTES, means that cap.
+    void setMaxResponseBytes(size_t bytes)
+    {
+        maxResponseBytes_ = bytes;
+    }
+    size_t getMaxResponseBytes() const
+    {
+        return maxResponseBytes_;
+    }
+
     // Free text for the caller (not sent).
     void setTag(std::string tag)
     {
@@ -100,6 +111,7 @@ class HttpRequest : public Ref
     std::vector<char> data_;
     std::vector<std::string> headers_;
     std::string tag_;
+    size_t maxResponseBytes_ = 0;
     ResponseCallback callback_;
 };
 

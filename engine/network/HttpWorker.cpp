@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -50,7 +51,7 @@ struct Worker::Transfer
         auto* self = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
         // Checked here as well as by CURLOPT_MAXFILESIZE: a chunked reply declares no length.
-        if (self->body.size() + bytes > HttpClient::MAX_BODY_BYTES)
+        if (self->body.size() + bytes > self->job.maxBodyBytes)
         {
             self->bodyTooLarge = true;
             return 0; // aborts the transfer
@@ -222,7 +223,7 @@ void Worker::startTransfer(Job job)
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, j.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, j.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::MAX_BODY_BYTES));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, USER_AGENT);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
@@ -269,7 +270,7 @@ void Worker::finishTransfer(Transfer* transfer, int curlCode)
         result.body = std::move(transfer->body);
     }
     else if (transfer->bodyTooLarge || curlCode == CURLE_FILESIZE_EXCEEDED)
-        result.error = "reply body larger than 8 MiB";
+        result.error = "reply body larger than " + std::to_string(transfer->job.maxBodyBytes) + " bytes";
     else if (transfer->headerTooLarge)
         result.error = "reply headers too large";
     else if (transfer->errorBuffer[0] != '\0')

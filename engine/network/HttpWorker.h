@@ -24,6 +24,7 @@ struct Job
     std::string url;
     std::vector<char> body;
     std::vector<std::string> headers;
+    size_t maxBodyBytes = 0;
     long connectTimeoutMs = 0;
     long totalTimeoutMs = 0;
 };

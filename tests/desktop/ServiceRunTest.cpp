@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,6 +158,35 @@ TEST_F(ServiceRunTest, AHostileServiceLeavesTheMenuResponsiveAndTheGamePlayable)
         EXPECT_LT(records.find("drop"), records.records.size()) << records.text;
         EXPECT_FALSE(std::filesystem::exists(data(std::string("hostile-") + fault) + "/ic_1.png"));
     }
+}
+
+// What a hostile service sends goes into the trace as valid JSON that the trace checker reads,
+// and a transfer that broke off after its status line (a body over the cap) is traced as the
+// client took it: no reply, so no status.
+TEST_F(ServiceRunTest, TheTraceTellsAHostileServiceAsTheClientTookIt)
+{
+    const std::string catalogue = dir + "/catalogue.json";
+    std::ofstream(catalogue) << R"({"campaign_id":1,"games":[{"id":1,"ts_last_modified":1,)"
+                             << "\"icon_file_path\":\"{base}/icons/a\xff.png\",\"default_link_share\":\"https://example.org/\"}]}";
+    testsupport::PromoService service(catalogue, "", ICONS);
+    ASSERT_TRUE(service.running());
+    const processtest::Result odd = play("odd-url", "settle\nquit\n", service.serviceUrl());
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    const tracetest::Trace records = trace("odd-url");
+    const auto http = records.of("http");
+    ASSERT_EQ(http.size(), 2u) << records.text;
+    EXPECT_EQ((*http[1])["url"].GetString(), service.base() + "/icons/a\xef\xbf\xbd.png");
+    const std::string check = std::string("python3 ") + TILVANE_SOURCE_DIR + "/tools/check-trace.py " + dir +
+                              "/odd-url.jsonl > " + dir + "/check.txt 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << processtest::slurp(dir + "/check.txt");
+
+    const processtest::Result huge = play("huge", "settle\nquit\n", service.serviceUrl("huge"));
+    ASSERT_EQ(huge.status, 0) << huge.err;
+    const tracetest::Trace hugeTrace = trace("huge");
+    const auto failed = hugeTrace.of("http");
+    ASSERT_EQ(failed.size(), 1u) << hugeTrace.text;
+    ASSERT_TRUE(failed[0]->HasMember("status"));
+    EXPECT_TRUE((*failed[0])["status"].IsNull()) << "the 200 status line of a reply cut off by the cap";
 }
 
 } // namespace

@@ -58,3 +58,39 @@ TEST(TraceFileTest, GameTimeIsWrittenToTheMicrosecondWithoutTheNoiseOfItsSum)
 }
 
 } // namespace
+
+namespace
+{
+
+// Texts from outside (a service's icon URL) may hold any bytes; a trace reader that takes UTF-8,
+// as JSON requires, must read every line. Each byte that is not part of well-formed UTF-8 becomes
+// U+FFFD; well-formed sequences, up to four bytes, stay as they are.
+TEST(TraceFileTest, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters)
+{
+    const struct
+    {
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"http://x/\xff.png", R"("http://x/\ufffd.png")"},
+        {"\x80", R"("\ufffd")"},                              // a stray continuation byte
+        {"a\xc3", R"("a\ufffd")"},                            // cut short at the end
+        {"\xc3(", R"("\ufffd(")"},                            // cut short by another character
+        {"\xc0\xaf", R"("\ufffd\ufffd")"},                    // an overlong "/"
+        {"\xe0\x80\xaf", R"("\ufffd\ufffd\ufffd")"},          // overlong in three bytes
+        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},          // a surrogate
+        {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"}, // above U+10FFFF
+        {"\xf5", R"("\ufffd")"},
+        {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf", "\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf\""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string line = TraceFile::formatLine(0.0, "http", {{"url", engine::Value(c.text)}});
+        EXPECT_EQ(line, std::string(R"({"t":0,"ev":"http","url":)") + c.json + "}");
+        rapidjson::Document parsed;
+        parsed.Parse<rapidjson::kParseValidateEncodingFlag>(line.c_str());
+        EXPECT_FALSE(parsed.HasParseError()) << line;
+    }
+}
+
+} // namespace

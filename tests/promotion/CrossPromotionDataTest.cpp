@@ -218,6 +218,14 @@ TEST_F(CrossPromotionDataTest, AnUnreadableFileCountsAsNoFileAndIsRewrittenAtThe
         {"no stamps", without(R"(,"gamesImageInfos":[{"_gameId":1,"_lastTimeDownloadIcon":"2"}])"), true},
         {"a game without its icon", without(R"("iconFilePath":"https://x/i.png",)"), true},
         {"a stamp without its time", without(R"(,"_lastTimeDownloadIcon":"2")"), true},
+        // Whole, but larger than a capped service reply can make it: from before the cap.
+        {"a whole catalogue of more than a megabyte",
+         [&] {
+             std::string text = whole;
+             text.replace(text.find(R"("gameName":"g")"), 14, R"("gameName":")" + std::string(900000, 'g') + "\"");
+             return text;
+         }(),
+         true},
         {"games that are not a list",
          R"({"lastTsReload":1,"gamesVector":5,"gamesClickedVector":[],)"
          R"("gamesImageInfos":[]})",

@@ -5,6 +5,9 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Button.h"
+#include "promotion/IconDownscale.h"
+
+#include <utility>
 
 namespace
 {
@@ -368,6 +371,99 @@ TEST_F(CrossPromotionTest, AReplacedIconKeepsTheFirstFrameOfItsUrlWithinARun)
     EXPECT_EQ(shown, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(b->getRendererNormal()->getSpriteFrame()->getTexture(), red);
     EXPECT_FLOAT_EQ(b->getScaleX(), 8.0f);
+}
+
+// The campaign rides in the envelope's "extra_info"; it is read as the games' ids are, so a
+// service that sends it as decimal text is understood.
+TEST_F(PromotionButtonTest, TheCampaignIsReadAsTheGamesIdsAre)
+{
+    const struct
+    {
+        const char* sent;
+        int campaign;
+    } cases[] = {{"17", 17}, {R"("17")", 17}, {R"("x")", 0}, {"4294967296", 0}, {"null", 0}};
+    for (const auto& c : cases)
+    {
+        writeCatalogue({{11, 100, "a.png"}}, 42);
+        std::string text;
+        {
+            std::ifstream in(servicePath("catalogue.json"));
+            std::getline(in, text);
+        }
+        const std::string head = R"({"campaign_id":42,)";
+        ASSERT_EQ(text.rfind(head, 0), 0u);
+        std::ofstream(servicePath("catalogue.json")) << R"({"campaign_id":)" << c.sent << "," << text.substr(head.size());
+        std::filesystem::remove(CrossPromotionData::getFilePath());
+        restart();
+        answers.clear();
+        registerPlain();
+        ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1; })) << c.sent;
+        EXPECT_EQ(CrossPromotionData::getInstance()->getCurrentCampaignId(), c.campaign) << c.sent;
+    }
+}
+
+// A picture far larger than the 80 × 80 button costs its size in every copy (the texture, the
+// render target that re-draws it, the PNG written): it is scaled down once, on arrival, and an
+// icon file that is larger than the bound (from an older build) is downloaded again.
+TEST_F(CrossPromotionTest, AnIconLargerThanTheBoundIsScaledDownBeforeItIsDrawnOrKept)
+{
+    writeIcon("big.png", 2048, 1024, RED);
+    writeCatalogue({{51, 1, "big.png"}});
+    useService();
+    knownUrls = {iconUrl("big.png")};
+    const auto fileSize = [&](const std::string& path) {
+        SDL_Surface* saved = IMG_Load(path.c_str());
+        if (saved == nullptr)
+            return std::make_pair(0, 0);
+        const auto size = std::make_pair(saved->w, saved->h);
+        SDL_FreeSurface(saved);
+        return size;
+    };
+
+    registerPlain();
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1; }));
+    settle();
+    ASSERT_EQ(answers, std::vector<bool>{true});
+    engine::Texture* texture = engine::TextureCache::getInstance().getTextureForKey(iconUrl("big.png"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), SDKOrv::ICON_MAX_SIDE);
+    EXPECT_EQ(texture->getPixelsHigh(), SDKOrv::ICON_MAX_SIDE / 2);
+    EXPECT_FLOAT_EQ(button()->getScaleX(), 80.0f / 512.0f);
+    EXPECT_FLOAT_EQ(button()->getScaleY(), 80.0f / 256.0f);
+    EXPECT_EQ(fileSize(dataPath("ic_51.png")), std::make_pair(512, 256));
+
+    // The file of an older build, at full size, with its stamp still matching.
+    std::filesystem::copy_file(servicePath("big.png"), dataPath("ic_51.png"),
+                               std::filesystem::copy_options::overwrite_existing);
+    restart();
+    registerPlain();
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 2; }));
+    settle();
+    EXPECT_TRUE(answers.back());
+    EXPECT_EQ(countRequests("/icons/big.png"), 2u);
+    EXPECT_EQ(fileSize(dataPath("ic_51.png")), std::make_pair(512, 256));
+}
+
+// The new icon file is written a frame after the stamp is recorded: the old file must be gone by
+// then, or a run that ends in between shows the old picture under the new stamp next time.
+TEST_F(PromotionButtonTest, ANewIconTakesTheOldFileAwayWhenItsStampIsRecorded)
+{
+    registerPlain();
+    ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1; }));
+    settle();
+    ASSERT_TRUE(std::filesystem::exists(dataPath("ic_11.png")));
+
+    // The service reports a new version; its picture is in memory already, so it arrives at once.
+    SDKOrv::GameInfo game = CrossPromotionData::getInstance()->getNextGameInfoToShowInList();
+    ASSERT_EQ(game.id, 11);
+    game.timestampOfLastModified = 101;
+    bool served = false;
+    DownloadImageManager::getInstance()->loadGameIcon(game, [&](engine::Texture* t) { served = t != nullptr; });
+    ASSERT_TRUE(served);
+    EXPECT_EQ(CrossPromotionData::getInstance()->getDownloadedIconLastTimeModified(11), 101);
+    EXPECT_FALSE(std::filesystem::exists(dataPath("ic_11.png"))) << "the old picture under the new stamp";
+    frames(3);
+    EXPECT_TRUE(std::filesystem::exists(dataPath("ic_11.png"))) << "the new file, after the next frame";
 }
 
 } // namespace

@@ -220,25 +220,86 @@ TEST_F(NetworkManagerTest, EveryKindOfReplyReachesTheRightCallback)
     EXPECT_EQ(network()->getQueueSize(), 0u);
 }
 
-// The largest body the HTTP client hands over, one nested array: decoding it overflowed the stack.
-TEST_F(NetworkManagerTest, ABodyNestedTooDeepIsAReplyThatIsNotJSON)
+// What the client makes of a 200 reply with `body`: "code N payload" (payload: "null" or
+// "object"), or "fail" when it takes the reply for a failed transfer.
+std::string decode(const std::string& body)
 {
     engine::HttpResponse* response = engine::HttpResponse::create(nullptr);
     response->setSucceed(true);
     response->setResponseCode(200);
-    const std::string body =
-        R"({"core_result_code":3,"bean":)" + std::string(engine::HttpClient::MAX_BODY_BYTES - 40, '[');
     response->setResponseData(std::vector<char>(body.begin(), body.end()));
-    bool answered = false;
-    network()->onHttpRequestCompleted(
+    std::string outcome = "nothing";
+    NetworkManager::getInstance()->onHttpRequestCompleted(
         response,
         [&](int code, rapidjson::Value& payload, const std::string&) {
-            answered = true;
-            EXPECT_EQ(code, 0) << "the result code of a reply that does not parse";
-            EXPECT_TRUE(payload.IsNull());
+            outcome = "code " + std::to_string(code) + (payload.IsNull() ? " null" : " object");
         },
-        nullptr, nullptr);
-    EXPECT_TRUE(answered);
+        [&](const std::string&) { outcome = "fail"; }, [&](const std::string&) { outcome = "other"; });
+    return outcome;
+}
+
+// A reply is read whatever a member it does not use holds; the size cap is the only bound, and
+// it holds for a body that a transfer let through as well.
+TEST_F(NetworkManagerTest, AReplyIsReadHoweverDeepItsUnreadMembersNestUpToTheSizeCap)
+{
+    const size_t cap = NetworkManager::MAX_REPLY_BYTES;
+    const std::string deep = std::string(cap / 4, '[') + std::string(cap / 4, ']');
+    EXPECT_EQ(decode(R"({"core_result_code":3,"bean":{"member":[]},"unread":)" + deep + "}"), "code 3 object");
+    EXPECT_EQ(decode(R"({"core_result_code":3,"bean":)" + std::string(cap - 40, '[')), "code 0 null")
+        << "a body that does not parse";
+    EXPECT_EQ(decode(R"({"core_result_code":0,"bean":{},"pad":")" + std::string(cap, ' ') + R"("})"), "fail");
+}
+
+// "core_result_code" is read as the client reads ids (a decimal text counts); a value that is no
+// whole 32-bit number is a failure, never the success that replaces the catalogue.
+TEST_F(NetworkManagerTest, AResultCodeOfTheWrongKindIsNoSuccess)
+{
+    const int bad = NetworkManager::BAD_RESULT_CODE;
+    const struct
+    {
+        const char* code;
+        int read;
+    } cases[] = {
+        {"0", 0},          {"7", 7},           {"-3", -3},           {R"("7")", 7},         {R"("0")", 0},
+        {"7.0", 7},        {"7.5", bad},       {"0.5", bad},         {"1099511627776", bad}, {"2147483648", bad},
+        {R"("x")", bad},   {R"("")", bad},     {"true", bad},        {"null", bad},         {"[0]", bad},
+        {"{}", bad},       {"18446744073709551616", bad},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string body = std::string(R"({"core_result_code":)") + c.code + R"(,"bean":{}})";
+        EXPECT_EQ(decode(body), "code " + std::to_string(c.read) + " object") << c.code;
+    }
+}
+
+// Service replies have a cap far below the HTTP client's: a catalogue of that size already costs
+// a frame to read and every later start to load.
+TEST_F(NetworkManagerTest, AReplyOverTheServiceCapIsAFailedTransfer)
+{
+    const std::string bytes = service->base() + "/diag/bytes/";
+    const size_t cap = NetworkManager::MAX_REPLY_BYTES;
+    const struct
+    {
+        std::string url;
+        int code;
+    } cases[] = {
+        {bytes + std::to_string(cap), 0},
+        {bytes + std::to_string(cap) + "?chunked=1", 0},
+        {bytes + std::to_string(cap + 1), NetworkManager::FAIL_CODE},
+        {bytes + std::to_string(cap + 1) + "?chunked=1", NetworkManager::FAIL_CODE},
+    };
+    for (const auto& c : cases)
+    {
+        answers.clear();
+        std::string body;
+        network()->post(c.url, body, recorder(), 5.0f, true);
+        ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); })) << c.url;
+        EXPECT_EQ(answers[0].code, c.code) << c.url;
+        if (c.code == 0)
+        {
+            EXPECT_EQ(answers[0].text.size(), cap) << c.url;
+        }
+    }
 }
 
 TEST_F(NetworkManagerTest, TheThreeCallbackFormSeparatesTransferFailuresFromOtherStatuses)

@@ -70,7 +70,10 @@ TEST(ValueJSONTest, ReadingClassifiesNumbersByTheirRange)
 {
     const ValueMap read = getValueMapFromString(
         R"({"int":2147483647,"min":-2147483648,"uint":2147483648,"big":4294967296,"low":-2147483649,)"
-        R"("huge":18446744073709551615,"exp":1e2,"frac":2.5,"over":3.5e38})");
+        R"("huge":18446744073709551615,"exp":1e2,"frac":2.5,"over":3.5e38,)"
+        // Integers of 64 bits and more: RapidJSON alone reads these as doubles.
+        R"("2^64":18446744073709551616,"1e20":100000000000000000000,"below":-9223372036854775809,)"
+        R"("1e20 as exp":1e20,"1e20 with fraction":100000000000000000000.0})");
     const struct
     {
         const char* name;
@@ -85,6 +88,11 @@ TEST(ValueJSONTest, ReadingClassifiesNumbersByTheirRange)
         {"exp", Value(100.0f)},
         {"frac", Value(2.5f)},
         {"over", Value()},
+        {"2^64", Value()},
+        {"1e20", Value()},
+        {"below", Value()},
+        {"1e20 as exp", Value(1e20f)},
+        {"1e20 with fraction", Value(1e20f)},
     };
     for (const auto& row : rows)
     {
@@ -123,25 +131,31 @@ TEST(ValueJSONTest, TheLargestFloatsReadBackAsThemselves)
     EXPECT_TRUE(getValueVectorFromString("[3.4028236e38]").front().isNull()) << "rounds to infinity";
 }
 
-// Each level of nesting is a level of recursion in the parser and the conversion: a few hundred
-// kilobytes of "[" overflowed the stack. Past the limit a text reads as one that does not parse.
-TEST(ValueJSONTest, NestingBeyondTheLimitReadsAsNoJSON)
+// Any depth parses (without recursion): a member the game never reads may nest as deep as it
+// likes. Only the conversion to the generic value, which recurses, stops at the limit.
+TEST(ValueJSONTest, AnyNestingParsesAndOnlyTheConversionStopsAtTheLimit)
 {
-    const auto nested = [](int depth) {
-        return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
-    };
-    EXPECT_FALSE(getValueVectorFromString(nested(MAX_JSON_DEPTH)).empty());
-    EXPECT_TRUE(getValueVectorFromString(nested(MAX_JSON_DEPTH + 1)).empty());
-    EXPECT_TRUE(getValueVectorFromString(std::string(1000000, '[')).empty());
-    EXPECT_TRUE(getValueMapFromString("{\"a\":" + std::string(1000000, '[')).empty());
-    // Brackets inside strings are text, escaped quotes included.
-    const std::string inString = "[\"\\\"" + std::string(1000, '[') + "\"]";
-    EXPECT_EQ(getValueVectorFromString(inString).size(), 1u);
-
+    const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     rapidjson::Document document;
+    EXPECT_TRUE(parseJSONText(document, R"({"code":3,"deep":)" + nested(1000000) + "}"));
+    ASSERT_TRUE(document.IsObject());
+    EXPECT_EQ(document["code"].GetInt(), 3);
     EXPECT_FALSE(parseJSONText(document, std::string(1000000, '{')));
     EXPECT_TRUE(document.HasParseError());
-    EXPECT_TRUE(parseJSONText(document, R"({"bean":{"member":[{"id":1}]}})"));
+
+    // MAX_JSON_DEPTH arrays convert whole; the next level down reads as nothing.
+    const auto innermost = [](const Value& root) {
+        const Value* v = &root;
+        for (int level = 1; level < MAX_JSON_DEPTH && v->getType() == Type::VECTOR && !v->asValueVector().empty();
+             ++level)
+            v = &v->asValueVector().front();
+        return *v;
+    };
+    EXPECT_EQ(innermost(Value(getValueVectorFromString(nested(MAX_JSON_DEPTH)))), Value(ValueVector{}));
+    EXPECT_EQ(innermost(Value(getValueVectorFromString(nested(MAX_JSON_DEPTH + 1)))), Value(ValueVector{Value()}));
+    const ValueMap catalogue = getValueMapFromString(R"({"lastTsReload":5.5,"unread":)" + nested(100000) + "}");
+    EXPECT_EQ(catalogue.at("lastTsReload"), Value(5.5f)) << "a deep member costs the rest nothing";
+    EXPECT_TRUE(getValueVectorFromString(std::string(1000000, '[')).empty()) << "does not parse";
 }
 
 TEST(ValueJSONTest, AddValueToJSONAddsAMemberToAnObjectAndAnElementToAnArray)
