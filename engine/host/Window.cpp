@@ -135,18 +135,19 @@ void Window::checkWindowSystemSize(uint64_t nowMs)
     if (windowSystemCheckDueMs_ == 0 || nowMs < windowSystemCheckDueMs_)
         return;
     windowSystemCheckDueMs_ = 0;
-    const std::optional<WindowSize> real = nativeSize_ ? nativeSize_(window_) : std::nullopt;
+    // An unknown size reads as 0 x 0 and changes nothing.
+    const WindowSize real = nativeSize_ ? nativeSize_(window_).value_or(WindowSize{}) : WindowSize{};
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (!real || (real->width == w && real->height == h) || real->width <= 0 || real->height <= 0)
+    if ((real.width == w && real.height == h) || real.width <= 0 || real.height <= 0)
         return;
     // Drawing for a size the window does not have shows a part of every frame, and touches miss.
-    ENGINE_LOG_WARN("WINDOW", "the window stayed %dx%d, not %dx%d (no window manager?); it stays as it is", real->width,
-                    real->height, w, h);
+    ENGINE_LOG_WARN("WINDOW", "the window stayed %dx%d, not %dx%d (no window manager?); it stays as it is", real.width,
+                    real.height, w, h);
     if (isFullscreen())
         state_.setFullscreen(window_, false, nowMs);
-    SDL_SetWindowSize(window_, real->width, real->height);
+    SDL_SetWindowSize(window_, real.width, real.height);
     updateFrameSize();
 }
 
