@@ -55,7 +55,7 @@ for p in "${packages[@]}"; do
 done
 
 emver=$(dpkg-query -W -f='${Version}' emscripten)
-key=$( { cat "$0" "$here/env.sh"; echo "$emver"; for p in "${packages[@]}"; do basename "${dsc[$p]}"; done; } \
+key=$( { cat "$0" "$here/env.sh" "$here/sdl2-checks-emscripten-3.1.6.cmake" "$here/tilvane-web.cmake.in"; echo "$emver"; for p in "${packages[@]}"; do basename "${dsc[$p]}"; done; } \
     | sha256sum | cut -c1-16)
 prefix=$cache/$key
 if [[ -f $prefix/PREFIX_OK ]]; then
@@ -155,9 +155,15 @@ build_freetype() {
 
 # SDL's CMake build: its autotools configure runs hundreds of probes one by one, each an emcc
 # start-up. The game needs video, render, audio, events, timers and files; the rest is off.
+# SDL's ~150 configure checks are each an emcc compile and link; for the emscripten and SDL
+# versions they were recorded with, their results are loaded instead of run (about 3 minutes
+# less at two cores; the generated SDL_config.h is the same).
+sdl2_checks=$here/sdl2-checks-emscripten-3.1.6.cmake
 build_sdl2() {
     unpack libsdl2
-    emcmake_build "$work/src/libsdl2" "$work/b/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+    local seed=()
+    if [[ $emver == 3.1.6~* && $(basename "${dsc[libsdl2]}") == libsdl2_2.26.5+* ]]; then seed=(-C "$sdl2_checks"); fi
+    emcmake_build "$work/src/libsdl2" "$work/b/sdl2" "${seed[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
         -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL2_DISABLE_UNINSTALL=ON \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
         -DSDL_LOCALE=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=ON -DSDL_DISKAUDIO=OFF -DSDL_DUMMYVIDEO=OFF
