@@ -100,12 +100,14 @@ step() {
     echo "  $name: $(( $(date +%s) - t0 )) s" >&2
 }
 
-# Release at -O2: -O3 grows the wasm for no visible gain in a puzzle's frame.
+# Optimised for size: every byte of the wasm is fetched before the menu can draw (the budget is
+# 4 MiB in all), and a puzzle's frame does not need -O2's speed.
+opt="-Os -DNDEBUG"
 emcmake_build() {
     local src=$1 bld=$2; shift 2
     emcmake cmake -S "$src" -B "$bld" -G Ninja -Wno-dev \
         -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELEASE="$opt" -DCMAKE_CXX_FLAGS_RELEASE="$opt" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
         -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node \
@@ -117,7 +119,7 @@ build_zlib() {
     rm -rf "$work/b/zlib" && cp -a "$work/src/zlib" "$work/b/zlib"
     cd "$work/b/zlib"
     emconfigure ./configure --static --prefix="$prefix"
-    emmake make -j"$jobs" libz.a CFLAGS="-O2 -DNDEBUG"
+    emmake make -j"$jobs" libz.a CFLAGS="$opt"
     emmake make install
 }
 
@@ -213,7 +215,8 @@ build_sqlite() {
     mkdir -p "$work/b/sqlite" && cd "$work/b/sqlite"
     [[ -f Makefile ]] || "$work/src/sqlite3/configure" --disable-tcl --disable-readline --disable-shared
     make -j"$jobs" sqlite3.c
-    emcc -O2 -DNDEBUG -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION=1 -DSQLITE_DEFAULT_MEMSTATUS=0 \
+    emcc $opt -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION=1 -DSQLITE_DEFAULT_MEMSTATUS=0 \
+        -DSQLITE_OMIT_DEPRECATED=1 -DSQLITE_OMIT_SHARED_CACHE=1 \
         -c sqlite3.c -o sqlite3.o
     rm -f libsqlite3.a && emar rcs libsqlite3.a sqlite3.o
     install -m644 libsqlite3.a "$prefix/lib/"
@@ -224,7 +227,7 @@ build_sqlite() {
 build_tinyxml2() {
     unpack tinyxml2
     mkdir -p "$work/b/tinyxml2" && cd "$work/b/tinyxml2"
-    em++ -O2 -DNDEBUG -c "$work/src/tinyxml2/tinyxml2.cpp" -o tinyxml2.o
+    em++ $opt -c "$work/src/tinyxml2/tinyxml2.cpp" -o tinyxml2.o
     rm -f libtinyxml2.a && emar rcs libtinyxml2.a tinyxml2.o
     install -m644 libtinyxml2.a "$prefix/lib/"
     install -m644 "$work/src/tinyxml2/tinyxml2.h" "$prefix/include/"
