@@ -103,7 +103,7 @@ export class Player {
     let deal = dealt.length ? dealt.at(-1) : await this.next((r) => r.ev === 'deal', 'a deal');
     this.seen = Math.max(this.seen, this.page.trace.indexOf(deal) + 1);
     let board = decodeMatrix(deal.board);
-    let tray = deal.tray.map((text) => ({ text, cells: blockCells(decodeMatrix(text)) }));
+    let tray = trayOf(deal);
     for (let moves = 0; moves < maxMoves; ++moves) {
       const move = chooseMove(board, tray);
       if (!move) break;
@@ -117,16 +117,21 @@ export class Player {
         deal = await this.next((r) => r.ev === 'deal' || r.ev === 'gameover', 'the next deal');
         if (deal.ev === 'gameover') return deal;
         board = decodeMatrix(deal.board);
-        tray = deal.tray.map((text) => ({ text, cells: blockCells(decodeMatrix(text)) }));
+        tray = trayOf(deal);
       }
     }
     return this.next((r) => r.ev === 'gameover', 'the game over', 30000);
   }
 }
 
+// A deal's tray: a block per slot, null for a slot already used ("released").
+export function trayOf(deal) {
+  return deal.tray.map((text, slot) => (deal.released?.[slot] ? null : { text, cells: blockCells(decodeMatrix(text)) }));
+}
+
 export function chooseMove(board, tray) {
   for (let slot = 0; slot < tray.length; ++slot) {
-    if (!tray[slot]) continue;
+    if (!tray[slot] || tray[slot].cells.length === 0) continue; // used, or empty after a resume
     for (let r = -ROWS; r < ROWS; ++r)
       for (let c = -COLUMNS; c < COLUMNS; ++c)
         if (fits(board, tray[slot].cells, r, c)) return { slot, rowOffset: r, columnOffset: c };
