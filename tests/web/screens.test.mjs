@@ -15,9 +15,10 @@ const NO_SERVICE = 'service=http://127.0.0.1:9/web-service';
 const SAME_SIZE = { ...PHONE, deviceScaleFactor: 1 };
 const TOLERANCE = 3;      // pixels
 const MATCHED = 0.97;     // of the drawn pixels of each picture, found in the other within TOLERANCE
-// Drawn: this far (sum over R, G, B) from the background colour; fainter shades (a dimmed cell's
-// outline) blend differently in WebGL and in the desktop's software renderer.
-const THRESHOLD = 100;
+// Drawn: this far (sum over R, G, B) from the background colour. A drawn pixel of one picture
+// must be at least faintly drawn (a third of that) in the other: a pale shade (the board's empty
+// cells on white) blends a little differently in WebGL and in the desktop's software renderer.
+const THRESHOLD = 60;
 const TRAY_TOP = 300, TRAY_BOTTOM = 140; // design units: the band of the tray's blocks
 
 let server, profile, browser;
@@ -100,11 +101,11 @@ async function compare(a, b, skip = null) {
       const [x, y] = [await load(a), await load(b)];
       if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
       const w = x.width, h = x.height;
-      const mask = (img) => {
+      const mask = (img, threshold) => {
         const d = img.data, m = new Uint8Array(w * h);
         const bg = [d[0], d[1], d[2]];
         for (let i = 0; i < w * h; ++i)
-          m[i] = skip && i / w >= skip[0] && i / w < skip[1] ? 0 : Math.abs(d[4 * i] - bg[0]) + Math.abs(d[4 * i + 1] - bg[1]) + Math.abs(d[4 * i + 2] - bg[2]) > THRESHOLD ? 1 : 0;
+          m[i] = skip && i / w >= skip[0] && i / w < skip[1] ? 0 : Math.abs(d[4 * i] - bg[0]) + Math.abs(d[4 * i + 1] - bg[1]) + Math.abs(d[4 * i + 2] - bg[2]) > threshold ? 1 : 0;
         return m;
       };
       const dilate = (m) => {
@@ -126,8 +127,8 @@ async function compare(a, b, skip = null) {
         for (let i = 0; i < w * h; ++i) if (m[i]) { ++drawn; if (near[i]) ++found; }
         return drawn ? found / drawn : 1;
       };
-      const mx = mask(x), my = mask(y);
-      return { webInDesktop: share(mx, dilate(my)), desktopInWeb: share(my, dilate(mx)) };
+      return { webInDesktop: share(mask(x, THRESHOLD), dilate(mask(y, THRESHOLD / 3))),
+               desktopInWeb: share(mask(y, THRESHOLD), dilate(mask(x, THRESHOLD / 3))) };
     }, a.toString("base64"), b.toString("base64"), TOLERANCE, skip, THRESHOLD);
   } finally {
     await page.close();

@@ -20,7 +20,10 @@ const DESIGN_HEIGHT = 1136;
 // Chromium never reaches for the network on its own, and starts from an empty profile.
 const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                         '--no-first-run', '--disable-quic', '--no-default-browser-check', '--mute-audio',
-                        '--autoplay-policy=no-user-gesture-required'];
+                        '--autoplay-policy=no-user-gesture-required',
+                        // WebGL on the CPU: the machines here have no GPU, and chromium no longer
+                        // falls back to it by itself.
+                        '--enable-unsafe-swiftshader'];
 
 export async function startServer() {
   const child = spawn('/usr/bin/python3', [path.join(ROOT, 'tools/web/serve.py'), '--site', SITE,
