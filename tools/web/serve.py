@@ -82,7 +82,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         try:
             connection.request(self.command, self.path, body=body, headers=headers)
             reply = connection.getresponse()
-        except (OSError, http.client.HTTPException) as e:
+        except (OSError, ValueError, http.client.HTTPException) as e:  # ValueError: a path http.client refuses
             connection.close()
             return self.send_error(502, "promotion service: %s" % e)
         try:
