@@ -1,11 +1,16 @@
-// Where the desktop game's resources are: found from the module the engine was linked into.
+// Where the desktop game's files are: its resources found from the module the engine was linked
+// into, its data in the user's data folder.
 
+#include "engine/io/HostFolders.h"
 #include "engine/io/ResourcePath.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <link.h>
+#include <pwd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine
 {
@@ -54,7 +59,29 @@ std::string resourceRootBeside(const std::filesystem::path& folder)
     return withSlash(buildTree.string());
 }
 
+bool isAbsolute(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
 } // namespace
+
+std::string defaultDataFolder()
+{
+    // XDG says a relative $XDG_DATA_HOME is invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && isAbsolute(xdg))
+        return withSlash(xdg) + "tilvane/";
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home != nullptr ? home : "";
+    if (!isAbsolute(homeDir))
+    {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+            homeDir = entry->pw_dir;
+    }
+    if (!isAbsolute(homeDir))
+        return "tilvane-data/";
+    return withSlash(homeDir) + ".local/share/tilvane/";
+}
 
 std::string findResourceRoot()
 {
