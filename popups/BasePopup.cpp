@@ -185,6 +185,10 @@ void BasePopup::show()
         setOpacity(0);
         setScale(getMinRatioPopup());
     }
+    // Until the popup comes to rest its buttons pass under a finger aimed at where another one
+    // will be: the blocker takes every touch meanwhile.
+    makeBlocker();
+    hideBlocker->setVisible(true);
     registerTouchListeners();
     setVisible(true);
 
@@ -218,18 +222,7 @@ void BasePopup::hide()
 {
     if (!isVisible() || getIsHiding())
         return;
-    if (hideBlocker == nullptr)
-    {
-        blockerListener = engine::EventListenerTouchOneByOne::create();
-        blockerListener->retain();
-        blockerListener->setSwallowTouches(true);
-        blockerListener->onTouchBegan = [this](engine::Touch*, engine::Event*) {
-            return hideBlocker != nullptr && hideBlocker->isVisible();
-        };
-        hideBlocker = makeCover(engine::Color4B(0, 0, 0, 0));
-        hideBlocker->setVisible(false);
-        addChild(hideBlocker, HIDE_BLOCKER_Z);
-    }
+    makeBlocker();
     registerTouchListeners();
 
     std::vector<engine::FiniteTimeAction*> actions = animationHidePopup();
@@ -266,6 +259,21 @@ void BasePopup::onEnter()
     registerTouchListeners();
 }
 
+void BasePopup::makeBlocker()
+{
+    if (hideBlocker != nullptr)
+        return;
+    blockerListener = engine::EventListenerTouchOneByOne::create();
+    blockerListener->retain();
+    blockerListener->setSwallowTouches(true);
+    blockerListener->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+        return hideBlocker != nullptr && hideBlocker->isVisible();
+    };
+    hideBlocker = makeCover(engine::Color4B(0, 0, 0, 0));
+    hideBlocker->setVisible(false);
+    addChild(hideBlocker, HIDE_BLOCKER_Z);
+}
+
 engine::LayerColor* BasePopup::makeCover(const engine::Color4B& color)
 {
     engine::LayerColor* cover = engine::LayerColor::create(color);
@@ -297,6 +305,9 @@ void BasePopup::finishShow()
 {
     const engine::RefPtr<BasePopup> keepAlive(this); // a listener may drop the popup's last holder
     animating = false;
+    // At rest: the content takes touches, unless a closing has begun meanwhile.
+    if (hideBlocker != nullptr && !getIsHiding())
+        hideBlocker->setVisible(false);
     notifyListeners(PopupStateType::Shown);
 }
 

@@ -8,9 +8,10 @@
 //
 // While visible, a dark backdrop (black, getAlphaValueDarkLayer() alpha, far larger than the
 // screen) lies under the popup's content and swallows every touch that no content took, so
-// nothing below the popup is reached. While closing, a transparent blocker above the content
-// takes every touch, and the touches that the popup's own nodes held when the closing began are
-// cancelled. Both layers are made once (at the first show / hide) and reused.
+// nothing below the popup is reached. While opening and while closing, a transparent blocker
+// above the content takes every touch: the content takes touches only once the popup has come to
+// rest, and the touches that the popup's own nodes held when the closing began are cancelled.
+// Both layers are made once (at the first show) and reused.
 //
 // show() on a popup that is open or opening, and hide() on one that is invisible or already
 // closing, do nothing. hide() during the opening runs both animations together; the opening still
@@ -45,7 +46,8 @@ class BasePopup : public engine::Layer
     static constexpr int HIDE_ACTION_TAG = 2;
     // Tag of the close button that createBgPopup adds.
     static constexpr int CLOSE_BUTTON_TAG = 555;
-    // Z-orders of the backdrop and of the closing blocker among the popup's children.
+    // Z-orders of the backdrop and of the blocker (up while opening and closing) among the popup's
+    // children.
     static constexpr int DARK_LAYER_Z = -1;
     static constexpr int HIDE_BLOCKER_Z = 200;
 
@@ -97,7 +99,8 @@ class BasePopup : public engine::Layer
     }
     // Whether the closing animation is under way.
     bool getIsHiding() const;
-    // The backdrop (nullptr before the first show) and the closing blocker (before the first hide).
+    // The backdrop and the blocker that is up while the popup opens or closes (both nullptr before
+    // the first show).
     engine::LayerColor* getDarkLayer() const
     {
         return darkLayer;
@@ -120,6 +123,8 @@ class BasePopup : public engine::Layer
     // A full-screen colour layer, centred on the popup and scaled far past the screen, so it covers
     // the screen wherever the animations move the popup.
     engine::LayerColor* makeCover(const engine::Color4B& color);
+    // Makes the blocker (invisible) and its listener, once.
+    void makeBlocker();
     // cleanup() removes listeners for good; a popup moved into another scene needs them again.
     void registerTouchListeners();
     // Every listener of `node` and its descendants that holds a touch is told it is cancelled.

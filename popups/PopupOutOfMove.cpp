@@ -2,6 +2,7 @@
 
 #include "app/BuildSettings.h"
 #include "app/SoundManager.h"
+#include "app/ThemeManager.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
@@ -29,6 +30,7 @@ constexpr engine::Vec2 REPLAY_OFFSET{100.0f, -200.0f};
 constexpr engine::Vec2 PREVIEW_OFFSET{0.0f, -370.0f};
 constexpr float SCORE_FONT_SIZE = 68.0f;
 constexpr float PREVIEW_FONT_SIZE = 24.0f;
+constexpr int PREVIEW_OUTLINE = 3;
 
 } // namespace
 
@@ -125,6 +127,9 @@ void PopupOutOfMove::prepareAndShow(PopupHost* openingScene, int64_t finalScore,
     scene = openingScene;
     if (scoreLabel != nullptr)
         scoreLabel->setString(std::to_string(finalScore));
+    // Edged in the theme's background colour, the thin line stays readable over the darkened board.
+    if (previewLabel != nullptr)
+        previewLabel->enableOutline(ThemeManager::getInstance()->getColorOrCurrentTheme(), PREVIEW_OUTLINE);
     runActionLabelTouchToPreview();
 }
 

@@ -149,6 +149,15 @@ void PopupPause::onChangeThemeClicked(engine::Ref*)
 
 void PopupPause::onSoundToggleClick(engine::Ref*, engine::ui::TouchEventType type)
 {
+    if (type == engine::ui::TouchEventType::ENDED || type == engine::ui::TouchEventType::CANCELED)
+    {
+        // The switch flipped when the touch began. A finger lifted off the button, or a touch the
+        // system cancelled (a phone pausing the game, a minimised window), leaves the toggle's own
+        // state as it was; the picture must still show the switch, or it lies until the next opening.
+        if (soundToggle != nullptr)
+            soundToggle->setToggle(SoundManager::getInstance()->getCanPlaySoundEffect());
+        return;
+    }
     if (type != engine::ui::TouchEventType::BEGAN)
         return;
     trackUx("Pause_Toggle_Sound");

@@ -37,8 +37,9 @@ class PopupPause : public BasePopupShowFomBtm
     void onResumeClick(engine::Ref* sender);
     void onRateClick(engine::Ref* sender);
     void onChangeThemeClicked(engine::Ref* sender);
-    // Acts on the touch-began report only: the switch flips when the finger goes down, the
-    // toggle's picture when it is lifted on the button.
+    // The switch flips when the finger goes down (the touch-began report); when the touch ends,
+    // however it ends (lifted on or off the button, cancelled), the toggle is set to the switch,
+    // so its picture always shows the setting.
     void onSoundToggleClick(engine::Ref* sender, engine::ui::TouchEventType type);
     void onBannerVarnowPuzzleClicked(engine::Ref* sender);
 

@@ -264,7 +264,11 @@ SDL_Surface* FontTTF::getGlyph(char32_t code, const Color4B& fill, const Color4B
             SDL_Surface* top = SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(stroke);
             stroke = base;
-            if (base != nullptr && top != nullptr)
+            // SDL_ttf draws opaque whatever the colour's alpha; a transparent colour leaves its
+            // part out, so a label can take the fill and the outline as separate layers.
+            if (base != nullptr && outlineColor.a == 0)
+                SDL_FillRect(base, nullptr, 0);
+            if (base != nullptr && top != nullptr && fill.a != 0)
                 blendSurfaceOver(top, nullptr, base, outline_, outline_);
             SDL_FreeSurface(top);
             SDL_FreeSurface(glyph);

@@ -80,7 +80,8 @@ class FontTTF
     // Width of the glyph's cell, outline included.
     int getGlyphWidth(char32_t code) const;
     // The glyph drawn in `fill` over an outline in `outlineColor` (ignored without outline), as
-    // an ARGB8888 surface owned by the font; nullptr when the font cannot draw it or the glyph
+    // an ARGB8888 surface owned by the font; with an outline, a colour of alpha 0 leaves its part
+    // out (the fill alone, or the outline alone, in the same cell); nullptr when the font cannot draw it or the glyph
     // is larger than MAX_GLYPH_SIDE.
     SDL_Surface* getGlyph(char32_t code, const Color4B& fill, const Color4B& outlineColor);
 

@@ -16,7 +16,9 @@
 // the label draws nothing itself; changing the text or style rebuilds the letters.
 //
 // Colour: the glyphs are drawn in the text colour (and the outline in its colour); the node's own
-// colour and opacity modulate that, and cascade to the letter sprites.
+// opacity modulates both, its colour only the glyphs: a static outlined label keeps its outline
+// in a layer of its own, so a tint of the node leaves the outline's colour as it is. In letter
+// mode the node's colour and opacity cascade to the letter sprites, outline included.
 //
 // Bounds: the text texture of a static label is at most MAX_TEXTURE_SIDE pixels on a side and
 // MAX_TEXTURE_PIXELS in all; a larger text is not drawn and logs one "FONT" line (until it fits
@@ -309,6 +311,7 @@ class Label : public Node
     Rect textureBounds_;
     int lineCount_ = 0;
     RefPtr<Texture> texture_;
+    RefPtr<Texture> outlineTexture_; // the outline layer of an outlined TrueType text (null otherwise)
     bool textureDirty_ = true;
     int textureRenderCount_ = 0;
     bool oversizeReported_ = false;

@@ -22,6 +22,7 @@ void Label::renderTexture(float outputScale)
     textureDirty_ = false;
     textureScale_ = outputScale;
     texture_ = RefPtr<Texture>();
+    outlineTexture_ = RefPtr<Texture>();
     rasterLayout_.reset();
     if (!layout_ || codes_.empty())
         return;
@@ -33,11 +34,18 @@ void Label::renderTexture(float outputScale)
     }
     const Layout& source = rasterLayout_ ? *rasterLayout_ : *layout_;
 
+    // An outlined TrueType text is rendered as two layers of the same size: the outline alone and
+    // the fill alone. The node's colour (a tint) then reaches only the fill, and the outline keeps
+    // its own colour, which is what keeps the text apart from a busy picture under it.
+    const bool twoLayers = source.ttf != nullptr && source.ttf->getOutline() > 0;
+    const Color4B clear(0, 0, 0, 0);
+
     // Each glyph's picture and where it goes; the texture covers all of them, since some reach
     // past their line cells (an underscore at small sizes, an outline, a kerned overhang).
     struct Piece
     {
         SDL_Surface* picture;
+        SDL_Surface* stroke; // the outline layer's picture (two layers only)
         SDL_Rect part;
         float x; // whole pixels
         float y;
@@ -51,7 +59,7 @@ void Label::renderTexture(float outputScale)
     {
         if (!letter.placed)
             continue;
-        Piece piece{nullptr, SDL_Rect{0, 0, 0, 0}, std::round(letter.x), std::round(letter.y)};
+        Piece piece{nullptr, nullptr, SDL_Rect{0, 0, 0, 0}, std::round(letter.x), std::round(letter.y)};
         if (source.bm != nullptr)
         {
             const BitmapFont::Glyph* glyph = letter.bmGlyph;
@@ -62,6 +70,15 @@ void Label::renderTexture(float outputScale)
             piece.picture = page->getSurface();
             piece.part = SDL_Rect{static_cast<int>(glyph->rect.origin.x), static_cast<int>(glyph->rect.origin.y),
                                   static_cast<int>(glyph->rect.size.width), static_cast<int>(glyph->rect.size.height)};
+        }
+        else if (twoLayers)
+        {
+            // Both pictures have the glyph's whole cell, outline included, so they line up.
+            piece.picture = source.ttf->getGlyph(letter.code, textColor_, clear);
+            piece.stroke = source.ttf->getGlyph(letter.code, clear, outlineColor_);
+            if (piece.picture == nullptr || piece.stroke == nullptr)
+                continue;
+            piece.part = SDL_Rect{0, 0, piece.picture->w, piece.picture->h};
         }
         else
         {
@@ -99,28 +116,41 @@ void Label::renderTexture(float outputScale)
     const int top = static_cast<int>(topEdge);
     const int width = static_cast<int>(fullWidth);
     const int height = static_cast<int>(fullHeight);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr)
-    {
-        ENGINE_LOG_WARN(TAG, "cannot make a %d x %d text surface: %s", width, height, SDL_GetError());
-        return;
-    }
-    SDL_FillRect(surface, nullptr, 0);
     const Color4B modulate = source.bm != nullptr ? textColor_ : Color4B(255, 255, 255, 255);
-    for (const Piece& piece : pieces)
-        blendSurfaceOver(piece.picture, &piece.part, surface, static_cast<int>(piece.x) - left,
-                         static_cast<int>(piece.y) - top, modulate);
+    // One layer's texture: `pictureOf` picks the layer's picture of each piece.
+    auto renderLayer = [&](SDL_Surface* Piece::*pictureOf) -> RefPtr<Texture> {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr)
+        {
+            ENGINE_LOG_WARN(TAG, "cannot make a %d x %d text surface: %s", width, height, SDL_GetError());
+            return RefPtr<Texture>();
+        }
+        SDL_FillRect(surface, nullptr, 0);
+        for (const Piece& piece : pieces)
+            blendSurfaceOver(piece.*pictureOf, &piece.part, surface, static_cast<int>(piece.x) - left,
+                             static_cast<int>(piece.y) - top, modulate);
+        auto* texture = new Texture();
+        RefPtr<Texture> held(texture);
+        texture->release(); // the RefPtr holds it
+        if (!texture->initWithSurface(surface))
+        {
+            SDL_FreeSurface(surface);
+            return RefPtr<Texture>();
+        }
+        return held;
+    };
+    RefPtr<Texture> fill = renderLayer(&Piece::picture);
+    if (!fill)
+        return;
+    if (twoLayers)
+    {
+        outlineTexture_ = renderLayer(&Piece::stroke);
+        if (!outlineTexture_)
+            return;
+    }
     textureBounds_ =
         Rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width), static_cast<float>(height));
-    auto* texture = new Texture();
-    if (!texture->initWithSurface(surface))
-    {
-        SDL_FreeSurface(surface);
-        delete texture;
-        return;
-    }
-    texture_ = texture;
-    texture->release(); // the RefPtr holds it
+    texture_ = fill;
     ++textureRenderCount_;
 }
 
@@ -160,8 +190,11 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
         local = Rect(minX, minY, maxX - minX, maxY - minY);
     }
     const Color3B color = getDisplayedColor();
+    const uint8_t opacity = getDisplayedOpacity();
+    if (outlineTexture_)
+        renderer.drawTexture(outlineTexture_.get(), source, false, nodeToWorld, local, Color4B(255, 255, 255, opacity));
     renderer.drawTexture(texture_.get(), source, false, nodeToWorld, local,
-                         Color4B(color.r, color.g, color.b, getDisplayedOpacity()));
+                         Color4B(color.r, color.g, color.b, opacity));
 }
 
 Sprite* Label::getLetter(int index)

@@ -3,6 +3,8 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -77,13 +79,26 @@ void FocusNavigator::install()
     };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener_.get(),
                                                                                      LISTENER_PRIORITY);
+    // Ahead of every other touch listener, claiming nothing: it only sees that a finger or the
+    // mouse is in use again.
+    touchWatcher_ = EventListenerTouchOneByOne::create();
+    touchWatcher_->onTouchBegan = [this](Touch* touch, Event*) {
+        if (touch->getId() != FOCUS_FINGER)
+            forget();
+        return false;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(touchWatcher_.get(),
+                                                                                     TOUCH_WATCHER_PRIORITY);
 }
 
 void FocusNavigator::uninstall()
 {
-    if (listener_ && listener_->isRegistered())
-        Director::getInstance()->getEventDispatcher()->removeEventListener(listener_.get());
+    for (EventListener* registered :
+         {static_cast<EventListener*>(listener_.get()), static_cast<EventListener*>(touchWatcher_.get())})
+        if (registered != nullptr && registered->isRegistered())
+            Director::getInstance()->getEventDispatcher()->removeEventListener(registered);
     listener_ = nullptr;
+    touchWatcher_ = nullptr;
     forget();
 }
 

@@ -17,7 +17,9 @@
 // Shift+Tab in that scene and never before, and moved onto the focused button every frame. When
 // that button stops being one of the scope's buttons (its popup closed, a popup opened over it, it
 // was hidden, disabled or removed), the focus goes to the first button of the scope now, and the
-// ring hides while the scope has none. A new scene starts without focus and without ring.
+// ring hides while the scope has none. A new scene starts without focus and without ring. The ring
+// belongs to keyboard use: a touch or a click (any finger but FOCUS_FINGER) removes it and drops
+// the focus, so the next Tab starts again from the first button.
 //
 // One process-wide navigator, created on first use and never destroyed. install() registers its
 // keyboard listener with a fixed priority after every scene listener, so a screen that uses Enter
@@ -32,6 +34,7 @@ namespace engine
 {
 
 class EventListenerKeyboard;
+class EventListenerTouchOneByOne;
 class FocusRing;
 class Node;
 class Scene;
@@ -43,6 +46,8 @@ class FocusNavigator
     static constexpr int FOCUS_FINGER = 1000;
     // The keyboard listener's fixed priority: after every scene-graph listener.
     static constexpr int LISTENER_PRIORITY = 100;
+    // The touch watcher's fixed priority: before every other touch listener (it claims nothing).
+    static constexpr int TOUCH_WATCHER_PRIORITY = -1000;
     static constexpr int RING_Z = 1 << 30;
     // The component that marks a node modal (setModal).
     static constexpr const char* MODAL_MARKER = "FocusModal";
@@ -91,6 +96,7 @@ class FocusNavigator
     void forget();
 
     RefPtr<EventListenerKeyboard> listener_;
+    RefPtr<EventListenerTouchOneByOne> touchWatcher_;
     RefPtr<FocusRing> ring_;
     RefPtr<Node> focused_;
 };

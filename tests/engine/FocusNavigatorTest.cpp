@@ -249,6 +249,46 @@ TEST_F(FocusNavigatorTest, ANewSceneStartsWithoutFocus)
     EXPECT_EQ(navigator().getRing()->getParent(), next);
 }
 
+// The ring belongs to keyboard use: a touch or a click, wherever it lands, ends it (and the focus,
+// so Enter then presses nothing unseen); the taps Enter makes do not.
+TEST_F(FocusNavigatorTest, ATouchOrClickHidesTheRingAndDropsTheFocus)
+{
+    button(scene, "a", Vec2(100.0f, 300.0f));
+    button(scene, "b", Vec2(300.0f, 300.0f));
+    const struct
+    {
+        const char* name;
+        Vec2 at;
+        int finger;
+    } touches[] = {
+        {"a click on a button", Vec2(300.0f, 300.0f), 0},
+        {"a click beside the buttons", Vec2(20.0f, 20.0f), 0},
+        {"a second finger", Vec2(20.0f, 20.0f), 1},
+    };
+    for (const auto& touch : touches)
+    {
+        SCOPED_TRACE(touch.name);
+        clicks.clear();
+        key(KeyCode::TAB);
+        key(KeyCode::ENTER);
+        frames(1);
+        EXPECT_EQ(clicks, std::vector<std::string>{"a"});
+        ASSERT_NE(navigator().getRing(), nullptr) << "Enter's own tap keeps the ring";
+        director()->injectTouchBegan(touch.at, touch.finger);
+        director()->injectTouchEnded(touch.at, touch.finger);
+        frames(1);
+        EXPECT_EQ(navigator().getRing(), nullptr);
+        EXPECT_EQ(navigator().getFocused(), nullptr);
+        clicks.clear();
+        key(KeyCode::ENTER);
+        EXPECT_TRUE(clicks.empty()) << "Enter pressed a button with no ring on it";
+    }
+    key(KeyCode::TAB);
+    EXPECT_EQ(focusedName(), "a") << "the next Tab starts again";
+    ASSERT_NE(navigator().getRing(), nullptr);
+    EXPECT_TRUE(navigator().getRing()->isVisible());
+}
+
 TEST_F(FocusNavigatorTest, MenuItemsTakeTheFocusToo)
 {
     bool activated = false;

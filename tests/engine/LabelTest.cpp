@@ -309,6 +309,40 @@ TEST_F(LabelTest, StaticLabelRendersItsTextOnceUntilItChanges)
     EXPECT_EQ(font->getCachedGlyphCount(), glyphs) << "known glyphs are not rasterised again";
 }
 
+// A tint of the node (its colour) reaches the letters but not their outline, which keeps its own
+// colour; the node's opacity fades both.
+TEST_F(LabelTest, NodeColourTintsTheLettersButNotTheirOutline)
+{
+    auto renderer = engine::Renderer::createHeadless(200, 100);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setDesignHeight(100.0f);
+    engine::Scene* scene = engine::Scene::create();
+    engine::RefPtr<engine::Scene> holdScene(scene);
+    Label* label = Label::createWithTTF("HHH", SANS, 50.0f);
+    ASSERT_NE(label, nullptr);
+    label->enableOutline(Color4B(255, 0, 0, 255), 3);
+    label->setColor(engine::Color3B{0, 0, 255});
+    label->setPosition(100.0f, 50.0f);
+    scene->addChild(label);
+    auto count = [&](auto match) {
+        int found = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                found += match(renderer->readPixel(x, y)) ? 1 : 0;
+        return found;
+    };
+    auto red = [](const Color4B& p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+    auto blue = [](const Color4B& p) { return p.b > 200 && p.r < 60 && p.g < 60; };
+    renderer->drawFrame(scene);
+    EXPECT_GT(count(red), 100) << "the outline took the node's colour";
+    EXPECT_GT(count(blue), 100) << "the letters did not take the node's colour";
+
+    label->setOpacity(0);
+    renderer->drawFrame(scene);
+    EXPECT_EQ(count([](const Color4B& p) { return p.r > 20 || p.g > 20 || p.b > 20; }), 0);
+    EXPECT_EQ(label->getTextureRenderCount(), 1) << "a colour or opacity change renders nothing again";
+}
+
 // Text is rasterised at the output's pixel size (here 0.5 pixel per design unit) and must still
 // cover the label's box on the screen, and only that.
 TEST_F(LabelTest, TextRasterisedAtTheOutputScaleStaysInItsBox)

@@ -129,6 +129,36 @@ TEST_F(BasePopupTest, TheBackdropTakesEveryTapThatTheContentDoesNot)
     EXPECT_EQ(touchesBelow, 1);
 }
 
+// A tap aimed at where a button will come to rest must not press whatever passes under the finger
+// while the popup opens: the content takes touches only once the popup is at rest.
+TEST_F(BasePopupTest, NothingIsReachedWhileThePopupOpens)
+{
+    for (const bool zoom : {true, false})
+    {
+        SCOPED_TRACE(zoom ? "zoom" : "slide");
+        BasePopup* popup = zoom ? static_cast<BasePopup*>(place<ZoomPopup>()) : place<SlidePopup>();
+        const Vec2 rest = centreOf(button);
+        clicks = 0;
+        popup->show();
+        int tapped = 0;
+        while (popup->getIsAnimating())
+        {
+            tap(rest);
+            tap(emptySpot());
+            ++tapped;
+            frames(1);
+        }
+        EXPECT_GT(tapped, 10);
+        EXPECT_EQ(clicks, 0) << "a button of an opening popup fired";
+        EXPECT_EQ(touchesBelow, 0);
+        tap(rest);
+        EXPECT_EQ(clicks, 1) << "the popup at rest takes taps";
+        popup->hide();
+        wait(0.4f);
+        popup->removeFromParent();
+    }
+}
+
 TEST_F(BasePopupTest, NothingIsReachedWhileThePopupCloses)
 {
     SlidePopup* popup = place<SlidePopup>();

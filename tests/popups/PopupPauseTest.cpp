@@ -105,19 +105,51 @@ TEST_F(PopupPauseTest, TheSoundToggleShowsTheSwitchAndItsFirstTapIsSilent)
                                              "googleTracking|UX|Pause_Toggle_Sound|1"}));
 }
 
-TEST_F(PopupPauseTest, SlidingOffTheToggleChangesTheSettingAndTheNextOpeningShowsIt)
+// The switch flips when a touch on the toggle begins; however that touch ends (lifted off the
+// button, cancelled by the system, the app paused), the picture must show the switch, and so must
+// every later tap.
+TEST_F(PopupPauseTest, TheTogglePictureFollowsTheSwitchHoweverTheTouchEnds)
 {
+    const struct
+    {
+        const char* name;
+        void (*end)(const engine::Vec2& on);
+    } endings[] = {
+        {"lifted off the button",
+         [](const engine::Vec2&) {
+             director()->injectTouchMoved(emptySpot());
+             director()->injectTouchEnded(emptySpot());
+         }},
+        {"cancelled by the system", [](const engine::Vec2&) { director()->injectTouchCancelled(); }},
+        {"app paused",
+         [](const engine::Vec2& on) {
+             director()->pause();
+             director()->resume();
+             director()->injectTouchEnded(on);
+         }},
+    };
     open(pause);
     ToggleButton* toggle = pause->getSoundToggle();
-    director()->injectTouchBegan(centreOf(toggle));
-    director()->injectTouchMoved(emptySpot());
-    director()->injectTouchEnded(emptySpot());
-    EXPECT_FALSE(SoundManager::getInstance()->getCanPlaySoundEffect());
-    EXPECT_EQ(frameName(toggle->getRendererNormal()), "btn_sound_on.png") << "the picture follows the lifted finger";
+    auto shown = [&] { return frameName(toggle->getRendererNormal()); };
+    auto expected = [] {
+        return SoundManager::getInstance()->getCanPlaySoundEffect() ? "btn_sound_on.png" : "btn_sound_off.png";
+    };
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE(ending.name);
+        const bool before = SoundManager::getInstance()->getCanPlaySoundEffect();
+        director()->injectTouchBegan(centreOf(toggle));
+        ending.end(centreOf(toggle));
+        EXPECT_NE(SoundManager::getInstance()->getCanPlaySoundEffect(), before) << "the press changes the setting";
+        EXPECT_EQ(shown(), expected());
+        tap(toggle);
+        EXPECT_EQ(SoundManager::getInstance()->getCanPlaySoundEffect(), before);
+        EXPECT_EQ(shown(), expected()) << "a later tap";
+    }
     pause->onResumeClick(nullptr);
     wait(0.2f);
     open(pause);
-    EXPECT_EQ(frameName(toggle->getRendererNormal()), "btn_sound_off.png");
+    EXPECT_EQ(shown(), expected()) << "the next opening";
 }
 
 TEST_F(PopupPauseTest, TheThemeTapStoresTheThemeAndTellsTheSceneAtOnce)
@@ -140,6 +172,24 @@ TEST_F(PopupPauseTest, TheThemeTapStoresTheThemeAndTellsTheSceneAtOnce)
 
     tap(pause->getThemeButton());
     EXPECT_EQ(heardWith.back(), "1 btn_lightmode_0.png");
+}
+
+// A tap aimed at where resume comes to rest, made while the popup slides in, hits the theme button
+// passing under it on the way unless the buttons wait for the popup to come to rest.
+TEST_F(PopupPauseTest, TapsDuringTheSlideReachNoButton)
+{
+    const Vec2 resumeAtRest = centreOf(pause->getResumeButton()); // the popup sits at rest until shown
+    pause->prepareAndShow(&host, 3);
+    while (pause->getIsAnimating())
+    {
+        tap(resumeAtRest);
+        frames(1);
+    }
+    EXPECT_EQ(ThemeManager::getInstance()->getCurrentTheme(), ThemeType::Light);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_FALSE(pause->getIsHiding());
+    tap(resumeAtRest);
+    EXPECT_TRUE(pause->getIsHiding()) << "resume at rest";
 }
 
 TEST_F(PopupPauseTest, AStoredDarkThemeOpensWithTheNightPictures)
