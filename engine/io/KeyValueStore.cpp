@@ -278,7 +278,11 @@ void KeyValueStore::reportProblem(const char* what, const char* detail)
 void KeyValueStore::close()
 {
     stopWriter();
+    // Closing a usable database checkpoints its log into the file: a change of the files too.
+    const bool checkpoints = connection_ != nullptr;
     connection_.reset();
+    if (checkpoints && commitObserver_)
+        commitObserver_();
     openedPath_.clear();
     openFailed_ = false;
     problemReported_ = false;
@@ -462,6 +466,8 @@ bool KeyValueStore::writeBatches(Connection* db, const Batch* batches, size_t co
         db->exec("ROLLBACK");
         return false;
     }
+    if (commitObserver_)
+        commitObserver_();
     return true;
 }
 
@@ -492,6 +498,8 @@ bool KeyValueStore::setStringsInBackground(std::vector<std::pair<std::string, st
         return false;
     if (entries.empty())
         return true;
+    if (writerOnMainThread_)
+        return writeBatches(connection_.get(), &entries, 1);
     if (!writer_)
     {
         auto writer = std::make_unique<Writer>();
@@ -543,6 +551,18 @@ void KeyValueStore::runWriter()
     }
 }
 
+void KeyValueStore::setWriterOnMainThread(bool onMainThread)
+{
+    if (onMainThread)
+        stopWriter(); // what it was given is written first, in order
+    writerOnMainThread_ = onMainThread;
+}
+
+void KeyValueStore::setCommitObserver(std::function<void()> observer)
+{
+    commitObserver_ = std::move(observer);
+}
+
 void KeyValueStore::waitForBackgroundWrites()
 {
     if (!writer_)
@@ -583,6 +603,8 @@ bool KeyValueStore::deleteValueForKey(const std::string& key)
         reportProblem("cannot remove a setting", db->error());
         return false;
     }
+    if (commitObserver_ && sqlite3_changes(db->db) > 0)
+        commitObserver_();
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "app/LayerMainMenu.h"
 #include "app/SceneMainMenu.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/host/LateResources.h"
 #include "engine/text/Label.h"
 #include "promotion/LocalConfigManager.h"
 
@@ -111,6 +113,28 @@ TEST_F(AppDelegateTest, StartConfiguresTheViewLoadsTheSheetsStartsTheMusicAndRun
     EXPECT_EQ(onDisk("storing_key_current_theme"), "1");
     EXPECT_EQ(menu()->getLayerMainMenu()->getHighestScoreLabel()->getString(), "0");
     EXPECT_FALSE(std::filesystem::exists(dir / "data.sav"));
+}
+
+// Where the music comes after the start (the browser's page fetches it after the menu), its arrival
+// starts it only when it is switched on and nothing plays it already.
+TEST_F(AppDelegateTest, MusicThatArrivesLateStartsOnlyWhenOnAndNotPlaying)
+{
+    start();
+    SoundManager* sound = SoundManager::getInstance();
+    engine::EventDispatcher* events = director()->getEventDispatcher();
+    const int playing = sound->getMusicAudioId();
+    ASSERT_EQ(engine::AudioEngine::getState(playing), engine::AudioState::PLAYING);
+    events->dispatchCustomEvent(engine::host::MUSIC_ARRIVED_EVENT);
+    EXPECT_EQ(sound->getMusicAudioId(), playing); // not started twice
+
+    sound->stopBackgroundMusic(); // as if the file had been missing at the start
+    sound->setCanPlayBackgroundMusic(false);
+    events->dispatchCustomEvent(engine::host::MUSIC_ARRIVED_EVENT);
+    EXPECT_EQ(engine::AudioEngine::getState(sound->getMusicAudioId()), engine::AudioState::ERROR);
+
+    sound->setCanPlayBackgroundMusic(true);
+    events->dispatchCustomEvent(engine::host::MUSIC_ARRIVED_EVENT);
+    EXPECT_EQ(engine::AudioEngine::getState(sound->getMusicAudioId()), engine::AudioState::PLAYING);
 }
 
 TEST_F(AppDelegateTest, StartCarriesAnOldSaveOverBeforeTheMenuShowsIt)
