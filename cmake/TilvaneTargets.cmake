@@ -91,6 +91,25 @@ function(tilvane_write_layering)
     file(WRITE "${PROJECT_BINARY_DIR}/layering.txt" "${lines}")
 endfunction()
 
+# The test binaries are most of a tree's compile time: ninety sources that each parse GoogleTest,
+# SDL and much of the standard library, then optimise the code the test macros expand to. The
+# tests check the libraries, which keep the tree's own flags; their own code is built at -O1 (what
+# the sanitizers advise, and what keeps the flow-based warnings) and the headers they all use are
+# parsed once, into one precompiled header that every test binary shares.
+function(tilvane_test_build_cost target)
+    target_compile_options(${target} PRIVATE -O1)
+    get_property(owner GLOBAL PROPERTY TILVANE_TEST_PCH_OWNER)
+    if(NOT owner)
+        target_precompile_headers(${target} PRIVATE
+            <gtest/gtest.h> <SDL.h>
+            <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <filesystem> <fstream>
+            <functional> <map> <memory> <set> <sstream> <string> <thread> <utility> <vector>)
+        set_property(GLOBAL PROPERTY TILVANE_TEST_PCH_OWNER ${target})
+    else()
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    endif()
+endfunction()
+
 # One test binary per folder of tests/: every .cpp in tests/<folder>/, linked with GoogleTest.
 #   tilvane_folder_tests(NAME name DIR dir DEPS targets...)
 function(tilvane_folder_tests)
@@ -106,6 +125,7 @@ function(tilvane_folder_tests)
         TILVANE_BINARY_DIR="${PROJECT_BINARY_DIR}"
         TILVANE_RESOURCE_DIR="${PROJECT_BINARY_DIR}/resources")
     tilvane_warnings(${ARG_NAME})
+    tilvane_test_build_cost(${ARG_NAME})
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
