@@ -42,8 +42,10 @@ if ((build_step)); then
     source "$root/tools/ccache-env.sh"
     # Line tables only: the reports keep file and line, and the build skips the full debug
     # information; -O2 stays, as the executions per second decide how much a bounded run covers.
+    # Files are named from the checkout, so a clone elsewhere hits the same ccache entries.
+    flags="-O2 -gline-tables-only -fdebug-prefix-map=$root=."
     CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILVANE_FUZZ=ON \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
         "${TILVANE_LAUNCHER_ARGS[@]}" >/dev/null
     cmake --build "$build" -j "$((cores < 4 ? cores : 4))" --target fuzz-targets
 fi
