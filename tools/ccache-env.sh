@@ -8,8 +8,9 @@
 # The sloppiness is what precompiled headers need (their defines and time stamps are not hashed).
 # CCACHE_DIR and CCACHE_MAXSIZE may be set from outside.
 TILVANE_LAUNCHER_ARGS=()
-if [[ "${TILVANE_CCACHE:-1}" != 0 ]] && command -v ccache >/dev/null; then
-    export CCACHE_DIR=${CCACHE_DIR:-${HOME:?}/.cache/ccache}
+# Without a HOME (nor CCACHE_DIR) there is no place for the cache: the compiles run without it.
+if [[ "${TILVANE_CCACHE:-1}" != 0 && -n "${CCACHE_DIR:-${HOME:-}}" ]] && command -v ccache >/dev/null; then
+    export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
     export CCACHE_BASEDIR=$root
     export CCACHE_COMPILERCHECK=content
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
