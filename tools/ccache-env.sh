@@ -14,8 +14,9 @@ if [[ "${TILVANE_CCACHE:-1}" != 0 && -n "${CCACHE_DIR:-${HOME:-}}" ]] && command
     export CCACHE_BASEDIR=$root
     export CCACHE_COMPILERCHECK=content
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-    # Four trees (Release, two sanitizers, fuzz) take about 1.5 GB; room for a few versions of each.
-    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+    # One CI run's four trees (Release, two sanitizers, fuzz) take about 120 MB compressed: room
+    # for a good many versions of the tree, the oldest entries going first.
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-2G}
     mkdir -p "$CCACHE_DIR"
     TILVANE_LAUNCHER_ARGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi

@@ -40,6 +40,8 @@ fi
 if ((build_step)); then
     # shellcheck source=ccache-env.sh
     source "$root/tools/ccache-env.sh"
+    # The sanitizer ignore list changes what the compiler makes, and ccache does not read it.
+    export CCACHE_EXTRAFILES=$root/fuzz/sanitizer-ignorelist.txt
     # Line tables only: the reports keep file and line, and the build skips the full debug
     # information; -O2 stays, as the executions per second decide how much a bounded run covers.
     # Files are named from the checkout, so a clone elsewhere hits the same ccache entries.
