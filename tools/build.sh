@@ -16,7 +16,7 @@ done
 if [[ -n "${JAVA_HOME:-}" ]] || ! command -v javac >/dev/null; then :; else
     export JAVA_HOME=$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")
 fi
-# shellcheck source=ccache-env.sh
+# shellcheck source=SCRIPTDIR/ccache-env.sh
 source "$root/tools/ccache-env.sh"
 cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${TILVANE_LAUNCHER_ARGS[@]}" \
     "${args[@]}" >/dev/null

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by tools/build.sh and tools/fuzz.sh: routes the compiles of a tree through ccache, when
 # it is installed, and sets TILVANE_LAUNCHER_ARGS to the cmake arguments that do it (empty without
 # ccache, or with TILVANE_CCACHE=0).
@@ -6,7 +7,7 @@
 # base folder is the checkout, so that a clone in another folder hits what an earlier one stored;
 # compilers are compared by content, not time stamp, so a reinstalled compiler keeps its entries.
 # The sloppiness is what precompiled headers need (their defines and time stamps are not hashed).
-# CCACHE_DIR and CCACHE_MAXSIZE may be set from outside.
+# CCACHE_DIR and CCACHE_MAXSIZE may be set from outside; the sourcing script sets root (the checkout).
 TILVANE_LAUNCHER_ARGS=()
 # Without a HOME (nor CCACHE_DIR) there is no place for the cache: the compiles run without it.
 if [[ "${TILVANE_CCACHE:-1}" != 0 && -n "${CCACHE_DIR:-${HOME:-}}" ]] && command -v ccache >/dev/null; then

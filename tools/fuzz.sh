@@ -38,7 +38,7 @@ if [[ -z "${JAVA_HOME:-}" ]] && command -v javac >/dev/null; then
     export JAVA_HOME=$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")
 fi
 if ((build_step)); then
-    # shellcheck source=ccache-env.sh
+    # shellcheck source=SCRIPTDIR/ccache-env.sh
     source "$root/tools/ccache-env.sh"
     # The sanitizer ignore list changes what the compiler makes, and ccache does not read it.
     export CCACHE_EXTRAFILES=$root/fuzz/sanitizer-ignorelist.txt
