@@ -118,6 +118,28 @@ function(tilvane_write_layering)
     file(WRITE "${PROJECT_BINARY_DIR}/layering.txt" "${lines}")
 endfunction()
 
+# The test binaries are most of a tree's compile time: ninety sources that each parse GoogleTest,
+# SDL and much of the standard library, then optimise the code the test macros expand to. The
+# tests check the libraries, which keep the tree's own flags; the test code itself is built at -Og
+# (it keeps the flow-based warnings, and GCC 12 gives false -Warray-bounds reports on string
+# concatenation at -O1 and -O2) and the headers every test uses are parsed once, into one
+# precompiled header. Its owner, tests-pch, is a trivial binary with the test binaries' flags,
+# so that none of them waits for another one to be built.
+function(tilvane_test_build_cost target)
+    target_compile_options(${target} PRIVATE -Og)
+    if(NOT TARGET tests-pch)
+        add_executable(tests-pch ${PROJECT_SOURCE_DIR}/tests/support/DummyDrivers.cpp)
+        target_link_libraries(tests-pch PRIVATE PkgConfig::SDL2 GTest::gtest GTest::gtest_main)
+        target_compile_options(tests-pch PRIVATE -Og)
+        tilvane_warnings(tests-pch)
+        target_precompile_headers(tests-pch PRIVATE
+            <gtest/gtest.h> <SDL.h>
+            <algorithm> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <filesystem> <fstream>
+            <functional> <map> <memory> <set> <sstream> <string> <thread> <utility> <vector>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tests-pch)
+endfunction()
+
 # One test binary per folder of tests/: every .cpp in tests/<folder>/, linked with GoogleTest.
 #   tilvane_folder_tests(NAME name DIR dir DEPS targets...)
 function(tilvane_folder_tests)
@@ -133,6 +155,7 @@ function(tilvane_folder_tests)
         TILVANE_BINARY_DIR="${PROJECT_BINARY_DIR}"
         TILVANE_RESOURCE_DIR="${PROJECT_BINARY_DIR}/resources")
     tilvane_warnings(${ARG_NAME})
+    tilvane_test_build_cost(${ARG_NAME})
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR})

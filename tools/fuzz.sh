@@ -6,6 +6,8 @@
 # it joins the regression cases (commit it with the fix).
 #
 #   tools/fuzz.sh [TARGET...]       the targets by name (TableMatrix, Base64, ...); all when none
+#   tools/fuzz.sh --build-only      only builds them (./test times the build and the runs apart)
+#   tools/fuzz.sh --no-build [...]  runs what build-fuzz/ holds without building first
 #
 # FUZZ_SECONDS  fuzzing time per target (default 25)
 # FUZZ_JOBS     targets fuzzed at the same time, one process each (default 2, at most nproc)
@@ -14,6 +16,11 @@
 #               them hundreds of kilobytes, would otherwise set it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_step=1; run_step=1
+case "${1:-}" in
+    --build-only) run_step=0; shift ;;
+    --no-build) build_step=0; shift ;;
+esac
 seconds=${FUZZ_SECONDS:-25}
 max_len=${FUZZ_MAX_LEN:-16384}
 cores=$(nproc 2>/dev/null || echo 2)
@@ -30,8 +37,21 @@ fi
 if [[ -z "${JAVA_HOME:-}" ]] && command -v javac >/dev/null; then
     export JAVA_HOME=$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")
 fi
-CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILVANE_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$((cores < 4 ? cores : 4))" --target fuzz-targets
+if ((build_step)); then
+    # shellcheck source=SCRIPTDIR/ccache-env.sh
+    source "$root/tools/ccache-env.sh"
+    # The sanitizer ignore list changes what the compiler makes, and ccache does not read it.
+    export CCACHE_EXTRAFILES=$root/fuzz/sanitizer-ignorelist.txt
+    # Line tables only: the reports keep file and line, and the build skips the full debug
+    # information; -O2 stays, as the executions per second decide how much a bounded run covers.
+    # Files are named from the checkout, so a clone elsewhere hits the same ccache entries.
+    flags="-O2 -gline-tables-only -fdebug-prefix-map=$root=."
+    CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILVANE_FUZZ=ON \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+        "${TILVANE_LAUNCHER_ARGS[@]}" >/dev/null
+    cmake --build "$build" -j "$((cores < 4 ? cores : 4))" --target fuzz-targets
+fi
+((run_step)) || exit 0
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then

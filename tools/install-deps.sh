@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     openjdk-17-jdk-headless
     librsvg2-dev libcairo2-dev lame fonts-lato fonts-liberation2
-    python3 desktop-file-utils dpkg-dev lintian
+    python3 desktop-file-utils dpkg-dev lintian ccache
     xvfb xdotool
     clang-14 libclang-rt-14-dev
 )
