@@ -22,8 +22,9 @@ const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-
                         '--no-first-run', '--disable-quic', '--no-default-browser-check', '--mute-audio',
                         '--autoplay-policy=no-user-gesture-required',
                         // WebGL on the CPU: the machines here have no GPU, and chromium no longer
-                        // falls back to it by itself.
-                        '--enable-unsafe-swiftshader'];
+                        // falls back to it by itself. Through ANGLE the canvas is composited without
+                        // the read-back of every frame that chromium's default CPU path does.
+                        '--enable-unsafe-swiftshader', '--use-gl=angle', '--use-angle=swiftshader'];
 
 export async function startServer() {
   const child = spawn('/usr/bin/python3', [path.join(ROOT, 'tools/web/serve.py'), '--site', SITE,
