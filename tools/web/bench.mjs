@@ -28,6 +28,13 @@ async function main() {
   const browser = await launch(profile.dir);
   const figures = { wasmBytes: statSync(path.join(SITE, 'tilvane.wasm')).size };
   try {
+    // A menu with no promotion banner (whose animation never ends) is a still screen.
+    const quiet = await phonePage(browser);
+    await openGame(quiet, server.url, '?trace&seed=7&service=' + encodeURIComponent('http://127.0.0.1:9/web-service'));
+    await sleep(2000);
+    figures.stillMenuWithoutBannerBusy = Number((await mainThreadBusy(quiet, 5000)).toFixed(4));
+    await quiet.close();
+
     const page = await phonePage(browser);
     await openGame(page, server.url, '?trace&seed=7');
     Object.assign(figures, await page.evaluate(() => {
