@@ -3,10 +3,10 @@
 // libcurl keeps none on the desktop). Replies come back on the main thread, between frames, through
 // tilvane_http_done, and reach HttpClient through `finished` like the desktop worker's.
 //
-// The desktop's limits hold: the body is capped at MAX_BODY_BYTES (a declared length over it fails
-// before the body is read, a longer stream is cut off and fails) and the header text at
-// MAX_HEADER_BYTES; the total time-out aborts the fetch. What the browser decides itself: it
-// connects and follows redirects on its own (only to http and https, at most its own count; a
+// The desktop's limits hold: the body is capped at the job's cap (the request's own, at most
+// MAX_BODY_BYTES: a declared length over it fails before the body is read, a longer stream is cut
+// off and fails) and the header text at MAX_HEADER_BYTES; the total time-out aborts the fetch.
+// What the browser decides itself: it connects and follows redirects on its own (only to http and https, at most its own count; a
 // separate connect time-out cannot be set, the total one covers it), and it leaves out header lines
 // a page may not send (Cookie, Host). The header text handed on is the final reply's, built as
 // "HTTP/1.1 status text" and one "name: value" line per header the page may read.
@@ -201,7 +201,7 @@ void Worker::submit(Job job)
     impl_->running.insert(job.id);
     tilvane_http_start(static_cast<double>(job.id), job.post ? 1 : 0, job.url.c_str(), job.body.data(),
                        static_cast<int>(job.body.size()), headers.c_str(), static_cast<double>(job.totalTimeoutMs),
-                       static_cast<double>(HttpClient::MAX_BODY_BYTES), static_cast<double>(HttpClient::MAX_HEADER_BYTES));
+                       static_cast<double>(job.maxBodyBytes), static_cast<double>(HttpClient::MAX_HEADER_BYTES));
 }
 
 void Worker::cancel(uint64_t id)
