@@ -6,9 +6,9 @@
 // The desktop's limits hold: the body is capped at the job's cap (the request's own, at most
 // MAX_BODY_BYTES: a declared length over it fails before the body is read, a longer stream is cut
 // off and fails) and the header text at MAX_HEADER_BYTES; the total time-out aborts the fetch.
-// What the browser decides itself: it connects and follows redirects on its own (only to http and https, at most its own count; a
-// separate connect time-out cannot be set, the total one covers it), and it leaves out header lines
-// a page may not send (Cookie, Host). The header text handed on is the final reply's, built as
+// What the browser decides itself: it connects and follows redirects on its own (only to http and
+// https, at most its own count; a separate connect time-out cannot be set, the total one covers it),
+// and it leaves out header lines a page may not send (Cookie, Host). The header text handed on is the final reply's, built as
 // "HTTP/1.1 status text" and one "name: value" line per header the page may read.
 
 #include "engine/network/HttpWorker.h"
