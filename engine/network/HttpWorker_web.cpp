@@ -8,8 +8,9 @@
 // off and fails) and the header text at MAX_HEADER_BYTES; the total time-out aborts the fetch.
 // What the browser decides itself: it connects and follows redirects on its own (only to http and
 // https, at most its own count; a separate connect time-out cannot be set, the total one covers it),
-// and it leaves out header lines a page may not send (Cookie, Host). The header text handed on is the final reply's, built as
-// "HTTP/1.1 status text" and one "name: value" line per header the page may read.
+// and it leaves out header lines a page may not send (Cookie, Host). The header text handed on is
+// the final reply's, built as "HTTP/1.1 status text" and one "name: value" line per header the page
+// may read.
 
 #include "engine/network/HttpWorker.h"
 
