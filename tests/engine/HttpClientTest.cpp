@@ -6,6 +6,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -246,7 +247,11 @@ TEST_F(HttpClientTest, TheObserverSeesEachFinishedRequestBeforeItsHandlerAndTheC
     std::vector<std::string> seen;
     client()->setFinishedObserver([&](HttpRequest* r, HttpResponse* response) {
         seen.push_back(std::string(r->getRequestTypeName()) + " " + r->getTag() + " " +
-                       std::to_string(response->getResponseCode()) + " after " + std::to_string(replies.size()));
+                       std::to_string(response->getResponseCode()) +
+                       (response->getErrorBuffer().empty() || r->getTag() == "refused"
+                            ? ""
+                            : " (" + response->getErrorBuffer() + ")") +
+                       " after " + std::to_string(replies.size()));
     });
     client()->send(request(url("/diag/status/204"), HttpRequest::Type::POST, "ok"));
     client()->send(request("file:///x", HttpRequest::Type::GET, "refused"));
@@ -258,10 +263,20 @@ TEST_F(HttpClientTest, TheObserverSeesEachFinishedRequestBeforeItsHandlerAndTheC
     EXPECT_TRUE(client()->isInFlight(silent));
     ASSERT_TRUE(pumpUntil([&] { return client()->getInFlightCount() == 0; }));
     EXPECT_FALSE(client()->isInFlight(silent));
+    // Each is seen before its own handler runs, so the n-th one seen follows n handlers. Which of
+    // the refused and the quick POST ends first depends on the worker thread's speed.
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], "GET refused 0 after 0") << "a refused request ends first, at the next frame";
-    EXPECT_EQ(seen[1], "POST ok 204 after 1");
-    EXPECT_EQ(seen[2], "GET silent 200 after 2");
+    std::vector<std::string> ends;
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        const std::string after = " after " + std::to_string(i);
+        ASSERT_GE(seen[i].size(), after.size());
+        EXPECT_EQ(seen[i].substr(seen[i].size() - after.size()), after) << seen[i];
+        ends.push_back(seen[i].substr(0, seen[i].size() - after.size()));
+    }
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<std::string>{"GET refused 0", "GET silent 200", "POST ok 204"}));
+    EXPECT_EQ(seen[2], "GET silent 200 after 2") << "the slow one ends last";
     EXPECT_EQ(replies.size(), 2u);
 }
 
