@@ -23,6 +23,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
@@ -206,6 +208,10 @@ void finishRun(Run& run, int status)
     run.status = status;
     run.finished = true;
     run.trace.close();
+    // The caches' pictures are let go here, on the main thread: left to the exit handlers they would
+    // be released by whichever thread ends the process (the Java VM's own, under the launcher).
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
     // The last move's write-out reaches the disk before the process ends, whatever the destroy hook
     // did, and the store's log is checkpointed into settings.db, which alone then holds everything.
     engine::KeyValueStore::getInstance().close();
