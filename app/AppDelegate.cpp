@@ -8,6 +8,8 @@
 #include "core/ResolutionManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/host/LateResources.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
@@ -47,6 +49,14 @@ bool AppDelegate::applicationDidFinishLaunching()
             // The sprite-frame cache has named the missing sheet already (once).
             ENGINE_LOG_DEBUG(TAG, "sprite sheet %s is missing: its pictures are left out", sheet);
     SoundManager::getInstance()->playBackgroundMusic();
+    // Where the music comes after the start (the browser's page), it starts when it has come, if it
+    // should be playing and nothing plays it yet.
+    director->getEventDispatcher()->addCustomEventListener(engine::host::MUSIC_ARRIVED_EVENT, [](engine::EventCustom*) {
+        SoundManager* sound = SoundManager::getInstance();
+        if (sound->getCanPlayBackgroundMusic() &&
+            engine::AudioEngine::getState(sound->getMusicAudioId()) == engine::AudioState::ERROR)
+            sound->playBackgroundMusic();
+    });
     carryOverOldSave();
 
     LayerMainMenu::setGameplaySceneFactory([]() -> engine::Scene* { return SceneGameplay::create(); });

@@ -15,6 +15,32 @@ function(tilvane_warnings target)
     endif()
 endfunction()
 
+# What differs between the desktop and the browser is built from host files chosen here: a file
+# Name_web.cpp stands in for Name.cpp in the web build (emscripten) and is left out of the desktop
+# build; every other file is built for both. TILVANE_HOST names the host being built.
+if(EMSCRIPTEN)
+    set(TILVANE_HOST web)
+else()
+    set(TILVANE_HOST desktop)
+endif()
+function(tilvane_host_sources var)
+    set(chosen "")
+    foreach(file ${${var}})
+        if(file MATCHES "_web\\.cpp$")
+            if(TILVANE_HOST STREQUAL "web")
+                list(APPEND chosen ${file})
+            endif()
+            continue()
+        endif()
+        string(REGEX REPLACE "\\.cpp$" "_web.cpp" web_file "${file}")
+        if(TILVANE_HOST STREQUAL "web" AND EXISTS "${web_file}")
+            continue()
+        endif()
+        list(APPEND chosen ${file})
+    endforeach()
+    set(${var} ${chosen} PARENT_SCOPE)
+endfunction()
+
 # One static library per folder: every .cpp of the folder (with RECURSE, of its sub-folders too).
 # More folders may be given with DIRS. A library without sources yet becomes an INTERFACE library
 # so dependents link anyway. The folders are recorded (TILVANE_FOLDERS, relative to the project
@@ -37,6 +63,7 @@ function(tilvane_folder_library)
         endif()
         list(APPEND folders "${rel}")
     endforeach()
+    tilvane_host_sources(sources)
     if(sources)
         add_library(${ARG_NAME} STATIC ${sources})
         target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -149,6 +149,12 @@ bool setScript(Options& o, const std::string& value, std::string& error)
     return true;
 }
 
+bool setTraceConsole(Options& o, const std::string&, std::string&)
+{
+    o.traceConsole = true;
+    return true;
+}
+
 bool setTrace(Options& o, const std::string& value, std::string& error)
 {
     if (value.empty())
@@ -238,6 +244,8 @@ const std::vector<OptionRow>& optionTable()
         {"script", "FILE", "play the commands of FILE, one a line, in a headless run; then quit (or go on to --frames)",
          setScript},
         {"trace", "FILE", "write the game's events to FILE as JSON lines, one event a line", setTrace},
+        {"trace-console", nullptr, "print each of the game's events to the standard output as 'tilvane-trace ' + JSON",
+         setTraceConsole},
         {"draw-all", nullptr, "a headless run draws every frame (by default only those a screenshot reads)",
          setDrawAll},
         {"service-url", "URL", "the promotion service base URL (http:// or https://)", setServiceUrl},

@@ -32,6 +32,7 @@ struct Options
     int windowHeight = 0;
     std::string script;     // play the commands of this file (headless; "" = none)
     std::string trace;      // write the game's events here as JSON lines ("" = none)
+    bool traceConsole = false; // also print each event to the standard output ("tilvane-trace " + JSON)
     bool drawAll = false;   // a headless run draws every frame, not only those someone reads
     std::string serviceUrl; // the promotion service base URL, http or https ("" = built in)
     uint64_t autoplay = 0;  // the built-in player plays this many games, then quits (0 = off)

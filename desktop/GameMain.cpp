@@ -16,10 +16,11 @@
 #include "desktop/TestHooks.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/host/DataFolder.h"
+#include "engine/host/FrameLoop.h"
 #include "engine/host/JavaHost.h"
 #include "engine/host/Window.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/InstanceLock.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
@@ -183,53 +184,137 @@ int runHeadless(const desktop::Options& options, engine::Application& app,
     return 0;
 }
 
-int runWindowed(const desktop::Options& options, engine::Application& app, desktop::GameTrace& trace,
-                desktop::QuitSignals& quitSignals)
+// What a run holds from its start to its end. On the desktop that is the call of runGame; in the
+// browser the run goes on after runGame has returned (the page drives its frames), so all of it
+// lives here, shared by the host's callbacks, until the run's end.
+struct Run
+{
+    desktop::Options options;
+    std::optional<std::vector<desktop::ScriptCommand>> script;
+    std::unique_ptr<desktop::QuitSignals> quitSignals;
+    desktop::GameTrace trace;
+    std::unique_ptr<engine::Application> app;
+    std::unique_ptr<engine::Window> window;
+    bool shotOk = true;
+    int status = 0;
+    bool finished = false;
+};
+
+// The last steps of every run, whichever way it ended.
+void finishRun(Run& run, int status)
+{
+    run.status = status;
+    run.finished = true;
+    run.trace.close();
+    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.
+    engine::KeyValueStore::getInstance().waitForBackgroundWrites();
+    run.quitSignals.reset();
+    SDL_Quit();
+}
+
+// The end of a windowed run, once its frames have stopped.
+void endWindowed(Run& run)
 {
     engine::Director* director = engine::Director::getInstance();
-    std::unique_ptr<engine::Window> window = engine::Window::create(VIEW_NAME);
-    if (!window)
+    run.quitSignals->stopForwardingToWindow();
+    if (!run.options.frames && !run.options.screenshot.empty())
+        run.shotOk = run.window->getRenderer().saveScreenshot(run.options.screenshot);
+    run.app->terminate();
+    traceQuit(run.trace);
+    director->reset();
+    run.window.reset();
+    if (!run.shotOk)
+    {
+        std::fprintf(stderr, "tilvane: could not save the screenshot %s\n", run.options.screenshot.c_str());
+        finishRun(run, 1);
+        return;
+    }
+    finishRun(run, 0);
+}
+
+// Opens the window and hands its frames to the host (engine/host/FrameLoop.h): on the desktop
+// this returns when the run has ended; in the browser at once, and the run ends with the page.
+void runWindowed(const std::shared_ptr<Run>& run)
+{
+    engine::Director* director = engine::Director::getInstance();
+    run->window = engine::Window::create(VIEW_NAME);
+    if (!run->window)
     {
         std::fprintf(stderr, "tilvane: cannot open a window (no display?); try --headless\n");
-        return 1;
+        finishRun(*run, 1);
+        return;
     }
-    window->updateFrameSize();
-    director->setFrameDrawer(window.get());
-    bool shotOk = options.screenshot.empty();
-    if (options.frames)
-        limitFrames(*options.frames, options.screenshot, &window->getRenderer(), &shotOk);
-    else if (!options.screenshot.empty())
-        window->getRenderer().setRetainLastFrame(true); // a presented GPU frame cannot be read back
-    traceStart(options);
-    if (!app.start())
+    engine::Window& window = *run->window;
+    window.updateFrameSize();
+    director->setFrameDrawer(&window);
+    run->shotOk = run->options.screenshot.empty();
+    if (run->options.frames)
+        limitFrames(*run->options.frames, run->options.screenshot, &window.getRenderer(), &run->shotOk);
+    else if (!run->options.screenshot.empty())
+        window.getRenderer().setRetainLastFrame(true); // a presented GPU frame cannot be read back
+    traceStart(run->options);
+    if (!run->app->start())
     {
         ENGINE_LOG_ERROR("APP", "the application did not start");
         director->reset();
-        return 1;
+        run->window.reset();
+        finishRun(*run, 1);
+        return;
     }
     // A quit signal reaches the window as its close, also while it waits in the background.
-    quitSignals.startForwardingToWindow();
-    window->run();
-    quitSignals.stopForwardingToWindow();
-    if (!options.frames && !options.screenshot.empty())
-        shotOk = window->getRenderer().saveScreenshot(options.screenshot);
-    app.terminate();
-    traceQuit(trace);
-    director->reset();
-    window.reset();
-    if (!shotOk)
+    run->quitSignals->startForwardingToWindow();
+    engine::host::runFrameLoop(window, [run] { endWindowed(*run); });
+}
+
+// Everything after the data folder is ready: the Java side, the trace, the application and its run.
+void startRun(const std::shared_ptr<Run>& run)
+{
+    const desktop::Options& options = run->options;
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    // Loaded as a library by Java (the launcher, as on a phone): the VM came through JNI_OnLoad.
+    if (engine::JavaHost::getInstance().hasJavaVM())
     {
-        std::fprintf(stderr, "tilvane: could not save the screenshot %s\n", options.screenshot.c_str());
-        return 1;
+        ENGINE_LOG_INFO("JAVA", "Java VM handed over by JNI_OnLoad (the game was loaded by Java)");
+        if (!options.javaClassPath.empty())
+            ENGINE_LOG_WARN("JAVA", "--java-classpath is ignored: the Java side is on the launcher's class path");
     }
-    return 0;
+    // Without the flag no VM is loaded and every Java call is a no-op; a VM that cannot start is
+    // logged and the game plays on without its Java side. The bridge needs little of a VM.
+    else if (!options.javaClassPath.empty())
+        engine::JavaHost::getInstance().createJavaVM(options.javaClassPath,
+                                                     {"-Xmx64m", "-XX:+UseSerialGC", "-XX:-UsePerfData"});
+    ENGINE_LOG_DEBUG("APP", "resources from %s", files.getResourceRoot().c_str());
+
+    if (!options.serviceUrl.empty())
+        SDKOrv::NetworkManager::getInstance()->setServiceBaseUrl(options.serviceUrl);
+    if ((!options.trace.empty() || options.traceConsole) && !run->trace.open(options.trace, options.traceConsole))
+    {
+        std::fprintf(stderr, "tilvane: --trace: cannot write the file '%s'\n", options.trace.c_str());
+        finishRun(*run, 2);
+        return;
+    }
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
+    desktop::installTestHooks();
+    if (options.gallery)
+        run->app = std::make_unique<desktop::GalleryApplication>();
+    else if (options.playTest)
+        run->app = std::make_unique<desktop::PlayTestApplication>();
+    else
+        run->app = std::make_unique<AppDelegate>();
+    if (options.headless)
+        finishRun(*run, runHeadless(options, *run->app, run->script ? &*run->script : nullptr, run->trace));
+    else
+        runWindowed(run);
 }
 
 } // namespace
 
 int runGame(int argc, char** argv)
 {
-    desktop::Options options;
+    const auto run = std::make_shared<Run>();
+    desktop::Options& options = run->options;
     std::string error;
     if (desktop::parseCommandLine(argc, argv, options, error) != desktop::ParseResult::Ok)
     {
@@ -254,7 +339,7 @@ int runGame(int argc, char** argv)
     }
 
     // The whole script is read first: a line that does not parse stops the run before it starts.
-    std::optional<std::vector<desktop::ScriptCommand>> script;
+    std::optional<std::vector<desktop::ScriptCommand>>& script = run->script;
     if (!options.script.empty())
     {
         if (!options.headless)
@@ -272,7 +357,7 @@ int runGame(int argc, char** argv)
     }
 
     // From here on SIGTERM, SIGINT and SIGHUP end the game as closing its window does.
-    desktop::QuitSignals quitSignals;
+    run->quitSignals = std::make_unique<desktop::QuitSignals>();
     engine::setLogLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     if (options.seed)
         engine::random::setSeed(*options.seed);
@@ -290,58 +375,23 @@ int runGame(int argc, char** argv)
 
     // One game per data folder: a second one would share settings.db with the first. Taken
     // before anything reads or writes the folder; a lock that cannot be taken at all (a folder
-    // without locks) lets the game run as before.
-    engine::InstanceLock instanceLock;
-    if (instanceLock.acquire(files.getWritablePath()) == engine::InstanceLock::Result::HeldByAnother)
-    {
-        std::string message =
-            "another copy of Tilvane is already running on the data folder " + files.getWritablePath();
-        if (instanceLock.getHolderPid() > 0)
-            message += " (process " + std::to_string(instanceLock.getHolderPid()) + ")";
+    // without locks) lets the game run as before. The desktop decides before this call returns;
+    // the browser later, when the page's lock and saved files are there.
+    engine::host::openDataFolder(files.getWritablePath(), [run](engine::host::DataFolderState state,
+                                                                const std::string& holder) {
+        if (state == engine::host::DataFolderState::Ready)
+        {
+            startRun(run);
+            return;
+        }
+        std::string message = "another copy of Tilvane is already running on the data folder " +
+                              engine::FileUtils::getInstance().getWritablePath();
+        if (!holder.empty())
+            message += " (" + holder + ")";
         std::fprintf(stderr, "tilvane: %s\n", message.c_str());
-        if (!options.headless)
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, VIEW_NAME, message.c_str(), nullptr);
-        return 1;
-    }
-
-    // Loaded as a library by Java (the launcher, as on a phone): the VM came through JNI_OnLoad.
-    if (engine::JavaHost::getInstance().hasJavaVM())
-    {
-        ENGINE_LOG_INFO("JAVA", "Java VM handed over by JNI_OnLoad (the game was loaded by Java)");
-        if (!options.javaClassPath.empty())
-            ENGINE_LOG_WARN("JAVA", "--java-classpath is ignored: the Java side is on the launcher's class path");
-    }
-    // Without the flag no VM is loaded and every Java call is a no-op; a VM that cannot start is
-    // logged and the game plays on without its Java side. The bridge needs little of a VM.
-    else if (!options.javaClassPath.empty())
-        engine::JavaHost::getInstance().createJavaVM(options.javaClassPath,
-                                                     {"-Xmx64m", "-XX:+UseSerialGC", "-XX:-UsePerfData"});
-    ENGINE_LOG_DEBUG("APP", "resources from %s", files.getResourceRoot().c_str());
-
-    if (!options.serviceUrl.empty())
-        SDKOrv::NetworkManager::getInstance()->setServiceBaseUrl(options.serviceUrl);
-    desktop::GameTrace trace;
-    if (!options.trace.empty() && !trace.open(options.trace))
-    {
-        std::fprintf(stderr, "tilvane: --trace: cannot write the file '%s'\n", options.trace.c_str());
-        return 2;
-    }
-
-    engine::Director* director = engine::Director::getInstance();
-    director->setDesignResolutionSize(engine::Director::DEFAULT_DESIGN_WIDTH, engine::Director::DEFAULT_DESIGN_HEIGHT);
-    desktop::installTestHooks();
-    std::unique_ptr<engine::Application> app;
-    if (options.gallery)
-        app = std::make_unique<desktop::GalleryApplication>();
-    else if (options.playTest)
-        app = std::make_unique<desktop::PlayTestApplication>();
-    else
-        app = std::make_unique<AppDelegate>();
-    const int status = options.headless ? runHeadless(options, *app, script ? &*script : nullptr, trace)
-                                        : runWindowed(options, *app, trace, quitSignals);
-    trace.close();
-    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.
-    engine::KeyValueStore::getInstance().waitForBackgroundWrites();
-    SDL_Quit();
-    return status;
+        if (!run->options.headless)
+            engine::host::showOpenElsewhere(VIEW_NAME, message);
+        finishRun(*run, 1);
+    });
+    return run->status;
 }

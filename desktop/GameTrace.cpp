@@ -15,10 +15,10 @@ GameTrace::~GameTrace()
     close();
 }
 
-bool GameTrace::open(const std::string& path)
+bool GameTrace::open(const std::string& path, bool console)
 {
     close();
-    if (!file_.open(path))
+    if (!file_.open(path, console))
         return false;
     open_ = true;
     // At the moment a scene becomes the running one, so a screen's own records (a game dealt on

@@ -23,8 +23,9 @@ class GameTrace
     GameTrace& operator=(const GameTrace&) = delete;
     ~GameTrace();
 
-    // False, with one log line, when the file cannot be written.
-    bool open(const std::string& path);
+    // False, with one log line, when the file cannot be written. `path` may be empty when `console`
+    // is set (the records go to the standard output only, see TraceFile).
+    bool open(const std::string& path, bool console = false);
     void close();
     bool isOpen() const
     {

@@ -1,5 +1,7 @@
 #include "desktop/Script.h"
 
+#include "engine/base/NumberText.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -115,8 +117,7 @@ std::vector<std::string_view> splitWords(std::string_view line)
 std::optional<double> parseNumber(std::string_view word)
 {
     double value = 0.0;
-    const auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (status != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
+    if (!engine::parseDouble(word, value) || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

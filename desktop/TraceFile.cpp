@@ -1,6 +1,7 @@
 #include "desktop/TraceFile.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/NumberText.h"
 #include "engine/runtime/Director.h"
 
 #include <charconv>
@@ -59,8 +60,8 @@ void appendNumber(std::string& out, double number)
         std::snprintf(buffer, sizeof buffer, "%.0f", number);
     else
     {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, number).ptr;
-        *end = '\0';
+        out += engine::shortestText(number);
+        return;
     }
     out += buffer;
 }
@@ -85,11 +86,9 @@ void appendValue(std::string& out, const engine::Value& value)
     case Type::FLOAT: {
         // Through the float's own shortest text, so 0.15f is written 0.15 and not 0.15000000596.
         const float number = value.asFloat();
-        char buffer[32];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
         double widened = static_cast<double>(number);
         if (std::isfinite(number))
-            std::from_chars(buffer, end, widened);
+            engine::parseDouble(engine::shortestText(number), widened);
         appendNumber(out, widened);
         break;
     }
@@ -137,30 +136,48 @@ TraceFile::~TraceFile()
     close();
 }
 
-bool TraceFile::open(const std::string& path)
+bool TraceFile::open(const std::string& path, bool console)
 {
     close();
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_)
+    if (!path.empty())
     {
-        ENGINE_LOG_ERROR("TRACE", "cannot write the trace file %s", path.c_str());
-        return false;
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_)
+        {
+            ENGINE_LOG_ERROR("TRACE", "cannot write the trace file %s", path.c_str());
+            return false;
+        }
     }
+    console_ = console;
+    if (!file_ && !console_)
+        return true;
     engine::Trace::setSink([this](const std::string& kind, const engine::TraceFields& fields) {
         const std::string line = formatLine(engine::Director::getInstance()->getGameTime(), kind, fields) + "\n";
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fflush(file_);
+        if (file_)
+        {
+            std::fwrite(line.data(), 1, line.size(), file_);
+            std::fflush(file_);
+        }
+        if (console_)
+        {
+            // One whole line per record: the browser shows each line of the output as one console message.
+            const std::string consoleLine = CONSOLE_PREFIX + line;
+            std::fwrite(consoleLine.data(), 1, consoleLine.size(), stdout);
+            std::fflush(stdout);
+        }
     });
     return true;
 }
 
 void TraceFile::close()
 {
-    if (!file_)
+    if (!file_ && !console_)
         return;
     engine::Trace::setSink(nullptr);
-    std::fclose(file_);
+    if (file_)
+        std::fclose(file_);
     file_ = nullptr;
+    console_ = false;
 }
 
 std::string TraceFile::formatLine(double gameTime, const std::string& kind, const engine::TraceFields& fields)

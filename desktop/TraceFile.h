@@ -1,7 +1,9 @@
 #pragma once
 // TraceFile: the --trace FILE writer. Installs itself as the engine's trace sink and writes every
 // record as one JSON object per line: {"t": game seconds, "ev": kind, ...fields}, flushed at each
-// line, so that a run that crashes leaves every event before the crash on disk.
+// line, so that a run that crashes leaves every event before the crash on disk. With --trace-console
+// each line also goes to the standard output after CONSOLE_PREFIX (the browser's console, where a
+// page's test reads it).
 
 #include "engine/base/Trace.h"
 
@@ -16,9 +18,12 @@ class TraceFile
     TraceFile& operator=(const TraceFile&) = delete;
     ~TraceFile();
 
-    // Opens (truncates) the file and installs the sink. False, with one log line, when the file
-    // cannot be opened.
-    bool open(const std::string& path);
+    static constexpr const char* CONSOLE_PREFIX = "tilvane-trace ";
+
+    // Opens (truncates) the file, when `path` is not empty, and installs the sink, which also writes
+    // to the standard output when `console` is set. False, with one log line, when the file cannot
+    // be opened.
+    bool open(const std::string& path, bool console = false);
     // Uninstalls the sink and closes the file (also done by the destructor).
     void close();
 
@@ -27,4 +32,5 @@ class TraceFile
 
   private:
     std::FILE* file_ = nullptr;
+    bool console_ = false;
 };

@@ -175,7 +175,7 @@ void ScenePlayTest::applyTheme()
 {
     ThemeManager* themes = ThemeManager::getInstance();
     const engine::Color4B colour = themes->getColorOrCurrentTheme();
-    background->setColor(engine::Color3B(colour.r, colour.g, colour.b));
+    background->setColor(engine::Color3B{colour.r, colour.g, colour.b});
     layerGameplay->onChangeTheme(themes->getCurrentTheme());
     updateTexts();
 }

@@ -1,5 +1,6 @@
 #include "platform/NativeUtils.h"
 
+#include "engine/base/NumberText.h"
 #include "engine/base/Trace.h"
 #include "engine/base/Value.h"
 #include "platform/PlatformCall.h"
@@ -22,9 +23,7 @@ NativeUtils::CallObserver& observer()
 
 std::string doubleText(double value)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
+    return engine::shortestText(value);
 }
 
 // One call about to go to Java, with its arguments as Java receives them (texts, the int, the

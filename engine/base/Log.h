@@ -22,7 +22,7 @@ LogLevel getLogLevel();
 
 // printf-style; `tag` names the subsystem ("FILES", "STORE", "AUDIO"...).
 void logMessage(LogLevel level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void logMessageV(LogLevel level, const char* tag, const char* format, va_list args);
+void logMessageV(LogLevel level, const char* tag, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 
 // Counts every line written at Warning or above since start (tests use it to see that a failure
 // was reported once, without parsing stderr).

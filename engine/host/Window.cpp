@@ -24,44 +24,6 @@ constexpr float MAX_FRAME_DT = 0.25f;
 
 } // namespace
 
-std::unique_ptr<Window> Window::create(const std::string& title)
-{
-    const bool ownsVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
-    if (ownsVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        ENGINE_LOG_ERROR("WINDOW", "cannot start SDL video: %s", SDL_GetError());
-        return nullptr;
-    }
-    SDL_Rect usable{0, 0, 1080, 1920};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        SDL_GetDisplayBounds(0, &usable);
-    int height = std::max(320, static_cast<int>(std::lround(usable.h * 0.85)));
-    int width = std::max(180, height * 9 / 16);
-    WindowState state;
-    state.restore(
-        {{usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}, false, false});
-    SDL_Window* window = state.openWindow(title.c_str(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window)
-    {
-        ENGINE_LOG_ERROR("WINDOW", "cannot open the window: %s", SDL_GetError());
-        if (ownsVideo)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
-    if (!renderer)
-    {
-        SDL_DestroyWindow(window);
-        if (ownsVideo)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
-    std::unique_ptr<Window> result(new Window(window, std::move(renderer), ownsVideo));
-    result->state_ = state;
-    result->updateFrameSize();
-    return result;
-}
-
 Window::Window(SDL_Window* window, std::unique_ptr<Renderer> renderer, bool ownsVideo)
     : window_(window), renderer_(std::move(renderer)), ownsVideo_(ownsVideo)
 {
@@ -408,10 +370,9 @@ void Window::drawFrame(Scene* scene)
 void Window::run()
 {
     Director* director = Director::getInstance();
-    director->setFrameDrawer(this);
+    startFrames();
     const uint64_t frequency = SDL_GetPerformanceFrequency();
-    uint64_t lastFrame = SDL_GetPerformanceCounter();
-    double nextFrame = static_cast<double>(lastFrame) / static_cast<double>(frequency);
+    double nextFrame = static_cast<double>(lastStepCounter_) / static_cast<double>(frequency);
     while (!director->isEnding())
     {
         const double interval = director->isPaused() ? 0.1 : static_cast<double>(director->getAnimationInterval());
@@ -431,13 +392,24 @@ void Window::run()
         }
         if (director->isEnding())
             break;
-        const uint64_t nowCounter = SDL_GetPerformanceCounter();
-        const float dt = std::min(MAX_FRAME_DT, static_cast<float>(static_cast<double>(nowCounter - lastFrame) /
-                                                                   static_cast<double>(frequency)));
-        lastFrame = nowCounter;
-        director->mainLoop(dt);
-        state_.saveIfDue(window_, SDL_GetTicks64());
+        stepFrame();
     }
+}
+
+void Window::startFrames()
+{
+    Director::getInstance()->setFrameDrawer(this);
+    lastStepCounter_ = SDL_GetPerformanceCounter();
+}
+
+void Window::stepFrame()
+{
+    const uint64_t nowCounter = SDL_GetPerformanceCounter();
+    const float dt = std::min(MAX_FRAME_DT, static_cast<float>(static_cast<double>(nowCounter - lastStepCounter_) /
+                                                               static_cast<double>(SDL_GetPerformanceFrequency())));
+    lastStepCounter_ = nowCounter;
+    Director::getInstance()->mainLoop(dt);
+    state_.saveIfDue(window_, SDL_GetTicks64());
 }
 
 } // namespace engine

@@ -45,7 +45,8 @@ class Window : public FrameDrawer
 {
   public:
     // Starts SDL video when needed and opens the window. nullptr (one log line) when there is no
-    // display or SDL cannot make the window or its renderer.
+    // display or SDL cannot make the window or its renderer. Each host opens its own
+    // (WindowCreate.cpp: the desktop's remembered window; WindowCreate_web.cpp: the page's canvas).
     static std::unique_ptr<Window> create(const std::string& title);
     ~Window() override;
     Window(const Window&) = delete;
@@ -61,9 +62,15 @@ class Window : public FrameDrawer
     }
 
     // Runs frames until the director ends: each frame waits for input until its time is due (so an
-    // idle game sleeps instead of spinning), runs Director::mainLoop with the real elapsed time,
-    // and presents only when the scene changed since the last presented frame.
+    // idle game sleeps instead of spinning), then steps (stepFrame). The desktop's loop; a browser
+    // calls stepFrame itself, once per animation frame (engine/host/FrameLoop.h).
     void run();
+    // The frame step both hosts drive: startFrames() once before the first, then per frame
+    // stepFrame(): Director::mainLoop with the real time since the last step (at most a quarter
+    // second after a stall), which presents only when the scene changed since the last presented
+    // frame, and the window's state saved when due.
+    void startFrames();
+    void stepFrame();
     // Handles every pending event, waiting up to `timeoutMs` for the first one. Returns the
     // number handled.
     int pumpEvents(int timeoutMs);
@@ -129,6 +136,7 @@ class Window : public FrameDrawer
     bool needsRedraw_ = true;
     uint64_t lastDrawnChange_ = 0;
     uint64_t presentedFrames_ = 0;
+    uint64_t lastStepCounter_ = 0;
     WindowState state_;
 };
 

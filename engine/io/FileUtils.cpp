@@ -1,6 +1,7 @@
 #include "engine/io/FileUtils.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/HostFolders.h"
 #include "engine/io/ResourcePath.h"
 
 #include <algorithm>
@@ -88,19 +89,7 @@ std::string FileUtils::defaultResourceRoot()
 
 std::string FileUtils::defaultWritablePath()
 {
-    // XDG says a relative $XDG_DATA_HOME is invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && isAbsolute(xdg))
-        return withTrailingSlash(xdg) + "tilvane/";
-    const char* home = std::getenv("HOME");
-    std::string homeDir = home != nullptr ? home : "";
-    if (!isAbsolute(homeDir))
-    {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
-            homeDir = entry->pw_dir;
-    }
-    if (!isAbsolute(homeDir))
-        return "tilvane-data/";
-    return withTrailingSlash(homeDir) + ".local/share/tilvane/";
+    return defaultDataFolder();
 }
 
 void FileUtils::setResourceRoot(const std::string& dir)

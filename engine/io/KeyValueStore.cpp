@@ -455,6 +455,8 @@ bool KeyValueStore::writeBatches(Connection* db, const Batch* batches, size_t co
         db->exec("ROLLBACK");
         return false;
     }
+    if (commitObserver_)
+        commitObserver_();
     return true;
 }
 
@@ -485,6 +487,8 @@ bool KeyValueStore::setStringsInBackground(std::vector<std::pair<std::string, st
         return false;
     if (entries.empty())
         return true;
+    if (writerOnMainThread_)
+        return writeBatches(connection_.get(), &entries, 1);
     if (!writer_)
     {
         auto writer = std::make_unique<Writer>();
@@ -536,6 +540,18 @@ void KeyValueStore::runWriter()
     }
 }
 
+void KeyValueStore::setWriterOnMainThread(bool onMainThread)
+{
+    if (onMainThread)
+        stopWriter(); // what it was given is written first, in order
+    writerOnMainThread_ = onMainThread;
+}
+
+void KeyValueStore::setCommitObserver(std::function<void()> observer)
+{
+    commitObserver_ = std::move(observer);
+}
+
 void KeyValueStore::waitForBackgroundWrites()
 {
     if (!writer_)
@@ -576,6 +592,8 @@ bool KeyValueStore::deleteValueForKey(const std::string& key)
         reportProblem("cannot remove a setting", db->error());
         return false;
     }
+    if (commitObserver_ && sqlite3_changes(db->db) > 0)
+        commitObserver_();
     return true;
 }
 

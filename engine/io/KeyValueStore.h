@@ -31,6 +31,8 @@
 // exactly as if those batches had been written at the moment they were handed over (reads find
 // their values, later writes land after them). The writer touches no other object than the
 // strings it was given and the database connection, which the main thread leaves alone meanwhile.
+// A host without threads (the browser) switches the writer to the main thread instead
+// (setWriterOnMainThread): then every batch is written at once, inside the call that hands it over.
 
 #include <functional>
 #include <memory>
@@ -68,6 +70,20 @@ class KeyValueStore
     // starts, so a process killed during one loses nothing of the batches before it. False when the store is
     // unusable (nothing is handed over); a write that fails later is logged as setStrings logs it.
     bool setStringsInBackground(std::vector<std::pair<std::string, std::string>> entries);
+    // Where the batches of setStringsInBackground are written: false (the default) on the writer
+    // thread, true at once on the calling (main) thread, with no thread ever started. Switching
+    // waits for what the writer was given first.
+    void setWriterOnMainThread(bool onMainThread);
+    bool isWriterOnMainThread() const
+    {
+        return writerOnMainThread_;
+    }
+    // Called after every change that reached the database file (a committed batch, a removal), on
+    // the thread that made it: the main thread, or the writer thread for its batches. The browser
+    // host copies the data folder to lasting storage from here. Set it before anything is written;
+    // empty: none.
+    void setCommitObserver(std::function<void()> observer);
+
     // Waits until every batch handed to the writer has been committed or has failed.
     void waitForBackgroundWrites();
     // Whether a batch handed to the writer is still waiting or being written.
@@ -114,6 +130,8 @@ class KeyValueStore
     std::string openedPath_;         // the path connection_ belongs to, or the one that failed to open
     bool openFailed_ = false;
     bool problemReported_ = false; // later problems of the same session go to the debug log
+    bool writerOnMainThread_ = false;
+    std::function<void()> commitObserver_;
 };
 
 } // namespace engine

@@ -2,59 +2,8 @@
 
 #include "engine/io/FileUtils.h"
 
-#include <dlfcn.h>
-#include <filesystem>
-#include <link.h>
-#include <system_error>
-
 namespace engine
 {
-namespace
-{
-
-// Any object of this file: its address tells which loaded module the engine was linked into.
-const char moduleMarker = 0;
-
-// The folder of the executable or shared library this code is part of.
-std::filesystem::path moduleFolder()
-{
-    std::error_code error;
-    std::filesystem::path module;
-    Dl_info info{};
-    link_map* map = nullptr;
-    // The main program's link map has an empty name; a library's is the path it was loaded by.
-    if (dladdr1(&moduleMarker, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 && map != nullptr &&
-        map->l_name != nullptr && map->l_name[0] != '\0')
-        module = map->l_name;
-    else
-        module = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || module.empty())
-        return {};
-    // Symbolic links (a bin/ entry pointing into the install tree) lead to the real place.
-    const std::filesystem::path real = std::filesystem::canonical(module, error);
-    return (error ? module : real).parent_path();
-}
-
-std::string withSlash(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder.push_back('/');
-    return folder;
-}
-
-std::string resourceRootBeside(const std::filesystem::path& folder)
-{
-    const std::filesystem::path buildTree = folder / "resources";
-    const std::filesystem::path installed = folder.parent_path() / "share" / "tilvane";
-    std::error_code error;
-    if (std::filesystem::is_directory(buildTree, error))
-        return withSlash(buildTree.string());
-    if (std::filesystem::is_directory(installed, error))
-        return withSlash(installed.string());
-    return withSlash(buildTree.string());
-}
-
-} // namespace
 
 std::string resolveResourcePath(const std::string& name)
 {
@@ -66,14 +15,6 @@ std::string resolveResourcePath(const std::string& name)
     if (!found.empty())
         return found;
     return name; // relative to the working directory, or missing (the loader logs it)
-}
-
-std::string findResourceRoot()
-{
-    const std::filesystem::path folder = moduleFolder();
-    if (folder.empty())
-        return "resources/"; // no /proc: relative to the working directory
-    return resourceRootBeside(folder);
 }
 
 } // namespace engine

@@ -16,7 +16,7 @@ std::string resolveResourcePath(const std::string& name);
 // library Java loaded (not the java executable), symbolic links followed: "resources/" beside it
 // (the build tree: build/tilvane, build/libtilvane.so), else "../share/tilvane/" from it (installed
 // as <prefix>/bin/tilvane), whichever exists first; the build tree's when neither does. Always
-// ends in '/'.
+// ends in '/'. In the browser the page packs them at the fixed folder "/resources/" (ResourceRoot_web.cpp).
 std::string findResourceRoot();
 
 } // namespace engine

@@ -7,8 +7,6 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Scheduler.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -61,8 +59,6 @@ HttpClient* HttpClient::getInstance()
 
 HttpClient::HttpClient() : scheduler_(Director::getInstance()->getScheduler())
 {
-    // Not thread-safe in older libcurl: done once, on the main thread, before any transfer.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
 HttpClient::~HttpClient()

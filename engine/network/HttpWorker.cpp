@@ -5,6 +5,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -26,7 +29,33 @@ CURLM* asMulti(void* multi)
 
 } // namespace
 
-struct Worker::Transfer
+struct Worker::Impl
+{
+    struct Transfer;
+    explicit Impl(Finished finishedFunction) : finished(std::move(finishedFunction))
+    {
+    }
+    void run();
+    void startTransfer(Job job);
+    void finishTransfer(Transfer* transfer, int curlCode);
+    void dropTransfer(uint64_t id);
+    void dropAllTransfers();
+
+    Finished finished;
+    void* multi = nullptr; // CURLM*, touched by the worker thread only (curl_multi_wakeup aside)
+
+    std::mutex mutex; // guards what follows, up to thread
+    std::vector<Job> incoming;
+    std::vector<uint64_t> cancelled;
+    bool cancelAll = false;
+    bool stopping = false;
+    std::thread thread;
+
+    // Worker thread only.
+    std::vector<Transfer*> transfers; // owned
+};
+
+struct Worker::Impl::Transfer
 {
     Job job;
     CURL* easy = nullptr;
@@ -77,12 +106,16 @@ struct Worker::Transfer
     }
 };
 
-Worker::Worker(Finished finished) : finished_(std::move(finished))
+Worker::Worker(Finished finished) : impl_(std::make_unique<Impl>(std::move(finished)))
 {
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr)
+    // Once per process, on the main thread, before any transfer (not thread-safe in older libcurl).
+    static const bool globalReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!globalReady)
         return;
-    thread_ = std::thread([this] { run(); });
+    impl_->multi = curl_multi_init();
+    if (impl_->multi == nullptr)
+        return;
+    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
 Worker::~Worker()
@@ -90,96 +123,102 @@ Worker::~Worker()
     stop();
 }
 
+bool Worker::ok() const
+{
+    return impl_->multi != nullptr;
+}
+
 void Worker::submit(Job job)
 {
-    if (multi_ == nullptr)
+    if (impl_->multi == nullptr)
     {
         Result result;
         result.error = "the HTTP transfer library could not be set up";
-        finished_(job.id, std::move(result));
+        impl_->finished(job.id, std::move(result));
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_)
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (impl_->stopping)
             return;
-        incoming_.push_back(std::move(job));
+        impl_->incoming.push_back(std::move(job));
     }
-    curl_multi_wakeup(asMulti(multi_));
+    curl_multi_wakeup(asMulti(impl_->multi));
 }
 
 void Worker::cancel(uint64_t id)
 {
-    if (multi_ == nullptr)
+    if (impl_->multi == nullptr)
         return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto queued = std::find_if(incoming_.begin(), incoming_.end(), [id](const Job& j) { return j.id == id; });
-        if (queued != incoming_.end())
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        std::vector<Job>& incoming = impl_->incoming;
+        const auto queued = std::find_if(incoming.begin(), incoming.end(), [id](const Job& j) { return j.id == id; });
+        if (queued != incoming.end())
         {
-            incoming_.erase(queued);
+            incoming.erase(queued);
             return;
         }
-        cancelled_.push_back(id);
+        impl_->cancelled.push_back(id);
     }
-    curl_multi_wakeup(asMulti(multi_));
+    curl_multi_wakeup(asMulti(impl_->multi));
 }
 
 void Worker::cancelAll()
 {
-    if (multi_ == nullptr)
+    if (impl_->multi == nullptr)
         return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        incoming_.clear();
-        cancelled_.clear();
-        cancelAll_ = true;
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->incoming.clear();
+        impl_->cancelled.clear();
+        impl_->cancelAll = true;
     }
-    curl_multi_wakeup(asMulti(multi_));
+    curl_multi_wakeup(asMulti(impl_->multi));
 }
 
 void Worker::stop()
 {
-    if (multi_ == nullptr)
+    if (impl_->multi == nullptr)
         return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
     }
-    curl_multi_wakeup(asMulti(multi_));
-    if (thread_.joinable())
-        thread_.join();
-    curl_multi_cleanup(asMulti(multi_));
-    multi_ = nullptr;
+    curl_multi_wakeup(asMulti(impl_->multi));
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+    curl_multi_cleanup(asMulti(impl_->multi));
+    impl_->multi = nullptr;
 }
 
-void Worker::run()
+void Worker::Impl::run()
 {
-    CURLM* multi = asMulti(multi_);
+    CURLM* multiHandle = asMulti(multi);
     for (;;)
     {
         std::vector<Job> jobs;
-        std::vector<uint64_t> cancelled;
+        std::vector<uint64_t> dropped;
         bool dropAll = false;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_)
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping)
                 break;
-            jobs.swap(incoming_);
-            cancelled.swap(cancelled_);
-            dropAll = std::exchange(cancelAll_, false);
+            jobs.swap(incoming);
+            dropped.swap(cancelled);
+            dropAll = std::exchange(cancelAll, false);
         }
         if (dropAll)
             dropAllTransfers();
-        for (uint64_t id : cancelled)
+        for (uint64_t id : dropped)
             dropTransfer(id);
         for (Job& job : jobs)
             startTransfer(std::move(job));
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl_multi_perform(multiHandle, &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        while (CURLMsg* message = curl_multi_info_read(multiHandle, &left))
         {
             if (message->msg != CURLMSG_DONE)
                 continue;
@@ -188,12 +227,12 @@ void Worker::run()
             if (transfer != nullptr)
                 finishTransfer(transfer, message->data.result);
         }
-        curl_multi_poll(multi, nullptr, 0, IDLE_POLL_MS, nullptr);
+        curl_multi_poll(multiHandle, nullptr, 0, IDLE_POLL_MS, nullptr);
     }
     dropAllTransfers();
 }
 
-void Worker::startTransfer(Job job)
+void Worker::Impl::startTransfer(Job job)
 {
     auto* transfer = new Transfer();
     transfer->job = std::move(job);
@@ -204,7 +243,7 @@ void Worker::startTransfer(Job job)
         result.error = "the HTTP transfer could not be set up";
         const uint64_t id = transfer->job.id;
         delete transfer;
-        finished_(id, std::move(result));
+        finished(id, std::move(result));
         return;
     }
     transfer->easy = easy;
@@ -248,15 +287,15 @@ void Worker::startTransfer(Job job)
     {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    if (curl_multi_add_handle(asMulti(multi_), easy) != CURLM_OK)
+    if (curl_multi_add_handle(asMulti(multi), easy) != CURLM_OK)
     {
         finishTransfer(transfer, CURLE_FAILED_INIT);
         return;
     }
-    transfers_.push_back(transfer);
+    transfers.push_back(transfer);
 }
 
-void Worker::finishTransfer(Transfer* transfer, int curlCode)
+void Worker::Impl::finishTransfer(Transfer* transfer, int curlCode)
 {
     Result result;
     long status = 0;
@@ -278,31 +317,31 @@ void Worker::finishTransfer(Transfer* transfer, int curlCode)
         result.error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
 
     const uint64_t id = transfer->job.id;
-    curl_multi_remove_handle(asMulti(multi_), transfer->easy);
-    std::erase(transfers_, transfer);
+    curl_multi_remove_handle(asMulti(multi), transfer->easy);
+    std::erase(transfers, transfer);
     delete transfer;
-    finished_(id, std::move(result));
+    finished(id, std::move(result));
 }
 
-void Worker::dropTransfer(uint64_t id)
+void Worker::Impl::dropTransfer(uint64_t id)
 {
     const auto found =
-        std::find_if(transfers_.begin(), transfers_.end(), [id](const Transfer* t) { return t->job.id == id; });
-    if (found == transfers_.end())
+        std::find_if(transfers.begin(), transfers.end(), [id](const Transfer* t) { return t->job.id == id; });
+    if (found == transfers.end())
         return;
     Transfer* transfer = *found;
-    transfers_.erase(found);
-    curl_multi_remove_handle(asMulti(multi_), transfer->easy);
+    transfers.erase(found);
+    curl_multi_remove_handle(asMulti(multi), transfer->easy);
     delete transfer;
 }
 
-void Worker::dropAllTransfers()
+void Worker::Impl::dropAllTransfers()
 {
     std::vector<Transfer*> all;
-    all.swap(transfers_);
+    all.swap(transfers);
     for (Transfer* transfer : all)
     {
-        curl_multi_remove_handle(asMulti(multi_), transfer->easy);
+        curl_multi_remove_handle(asMulti(multi), transfer->easy);
         delete transfer;
     }
 }

@@ -1,17 +1,17 @@
 #pragma once
-// The transfer thread behind HttpClient. Only HttpClient.cpp includes this file.
+// The transfers behind HttpClient. Only HttpClient.cpp includes this file.
 //
 // The worker knows nothing of requests, responses or reference counting: it takes plain jobs (an
-// id and copies of what curl needs), runs them all at once on one libcurl multi handle on its own
-// thread, and reports each finished job, in the order the transfers end, through the `finished`
-// function, called on the worker thread. Cancelled jobs and jobs still running at stop() are not
-// reported.
+// id and copies of what a transfer needs), runs them all at once and reports each finished job, in
+// the order the transfers end, through the `finished` function. On the desktop the transfers run
+// on one libcurl multi handle on a thread of their own, which calls `finished`; in the browser they
+// are fetch() calls, reported on the main thread between frames. Cancelled jobs and jobs still
+// running at stop() are not reported.
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engine::http_detail
@@ -40,48 +40,30 @@ struct Result
 class Worker
 {
   public:
-    // Worker thread. Must not throw.
+    // Worker thread (desktop), or the main thread between frames (browser). Must not throw.
     using Finished = std::function<void(uint64_t id, Result result)>;
 
-    // Starts the thread. `ok()` is false when libcurl could not be set up (then every job is
-    // reported as failed at once, on the calling thread).
+    // Starts the transfers' machinery. `ok()` is false when it could not be set up (then every
+    // job is reported as failed at once, on the calling thread).
     explicit Worker(Finished finished);
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    bool ok() const
-    {
-        return multi_ != nullptr;
-    }
+    bool ok() const;
     // Any thread.
     void submit(Job job);
     // Any thread. The job is not reported (also when it has just ended and not been reported yet).
     void cancel(uint64_t id);
     void cancelAll();
-    // Aborts every transfer and joins the thread. Idempotent.
+    // Aborts every transfer and stops the machinery. Idempotent.
     void stop();
 
   private:
-    struct Transfer;
-    void run();
-    void startTransfer(Job job);
-    void finishTransfer(Transfer* transfer, int curlCode);
-    void dropTransfer(uint64_t id);
-    void dropAllTransfers();
-
-    Finished finished_;
-    void* multi_ = nullptr; // CURLM*, touched by the worker thread only (curl_multi_wakeup aside)
-
-    std::mutex mutex_; // guards what follows, up to thread_
-    std::vector<Job> incoming_;
-    std::vector<uint64_t> cancelled_;
-    bool cancelAll_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
-
-    // Worker thread only.
-    std::vector<Transfer*> transfers_; // owned
+    // The host's transfer machinery: libcurl on a thread of its own (HttpWorker.cpp), or the
+    // browser's fetch (HttpWorker_web.cpp).
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace engine::http_detail

@@ -2,15 +2,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
+#include "engine/host/ExternalLink.h"
 #include "engine/runtime/Director.h"
 
 #include <algorithm>
 #include <cctype>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace engine
 {
@@ -116,23 +112,7 @@ bool Application::openURL(const std::string& url)
         ENGINE_LOG_INFO("APP", "openURL (headless, not opened): %s", url.c_str());
         return true;
     }
-    // Started directly, without a shell, so nothing in the link can become a command.
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
-    {
-        ENGINE_LOG_WARN("APP", "openURL: xdg-open could not be started");
-        return false;
-    }
-    // Reaped on a side thread: some desktops' xdg-open waits for the browser, which must not
-    // freeze the frame loop.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
+    return host::openExternalLink(url);
 }
 
 } // namespace engine

@@ -49,9 +49,9 @@ class Application
         return terminated_;
     }
 
-    // Opens an http or https link in the system's browser (xdg-open, started without a shell).
-    // Headless runs only record it. false (one log line) for any other scheme or when xdg-open
-    // cannot be started; true once it has been started (it is not waited for).
+    // Opens an http or https link in the system's browser (the host's way: engine/host/ExternalLink.h).
+    // Headless runs only record it. false (one log line) for any other scheme or when the host
+    // cannot hand it on; true once it has been handed on (it is not waited for).
     bool openURL(const std::string& url);
     // The last link openURL() accepted ("" when none).
     const std::string& getLastOpenedURL() const

@@ -1,5 +1,6 @@
 #pragma once
-// Finds the font file of a system font name through fontconfig. Main thread only.
+// Finds the font file of a system font name through fontconfig (the browser has none: every name
+// is no match there, FontSystem_web.cpp). Main thread only.
 
 #include <string>
 

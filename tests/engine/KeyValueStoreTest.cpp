@@ -221,6 +221,45 @@ TEST_F(KeyValueStoreTest, BackgroundBatchesLandInOrderAndEveryOtherCallSeesThemA
     EXPECT_EQ(store().getStringForKey("folder"), "first");
 }
 
+// A host without threads: each background batch is on the disk when the call returns, and the
+// observer (the browser's copy to lasting storage) hears of every change that reached the file,
+// and of nothing else.
+TEST_F(KeyValueStoreTest, WriterOnMainThreadCommitsAtOnceAndTellsTheObserverOfEveryChange)
+{
+    ASSERT_TRUE(store().setStringsInBackground({{"queued", "by the thread"}}));
+    store().setWriterOnMainThread(true);
+    EXPECT_FALSE(store().hasBackgroundWrites()); // what the thread had was written first
+    int commits = 0;
+    store().setCommitObserver([&commits] { ++commits; });
+
+    ASSERT_TRUE(store().setStringsInBackground({{"board", "move 1"}, {"score", "10"}}));
+    EXPECT_FALSE(store().hasBackgroundWrites());
+    EXPECT_EQ(commits, 1);
+    {
+        // Another connection sees it at once: nothing waits on a thread.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* read = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM kv WHERE key = 'board'", -1, &read, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), "move 1");
+        sqlite3_finalize(read);
+        sqlite3_close(other);
+    }
+    EXPECT_TRUE(store().setStringForKey("board", "move 2"));
+    EXPECT_TRUE(store().setStringsInBackground({}));     // nothing to write: nothing told
+    EXPECT_TRUE(store().deleteValueForKey("no such key")); // nothing removed: nothing told
+    EXPECT_TRUE(store().deleteValueForKey("score"));
+    EXPECT_EQ(commits, 3);
+    store().setCommitObserver(nullptr);
+    store().setWriterOnMainThread(false);
+
+    store().close();
+    EXPECT_EQ(store().getStringForKey("queued"), "by the thread");
+    EXPECT_EQ(store().getStringForKey("board"), "move 2");
+    EXPECT_FALSE(store().hasKey("score"));
+}
+
 TEST_F(KeyValueStoreTest, FailingBackgroundBatchIsLoggedChangesNothingAndLaterWritesLand)
 {
     ASSERT_TRUE(store().setStrings({{"a", "old a"}}));
