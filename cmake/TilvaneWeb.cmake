@@ -40,11 +40,16 @@ add_link_options(-fwasm-exceptions)
 # How the page runs the game (CONTRACT.md of the web build, WEBPORT.md): tilvane.js + tilvane.wasm
 # with a global Module, which the page defines first; the file system for the resource package and
 # the saves on IndexedDB; memory that grows; the functions the page and the fetch replies call.
+file(WRITE "${PROJECT_BINARY_DIR}/tilvane-web-link.rsp"
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n")
 set(TILVANE_WEB_LINK_OPTIONS
     -sALLOW_MEMORY_GROWTH=1
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     -sENVIRONMENT=web
     -sEXIT_RUNTIME=0
+    # SDL2's audio resumes the browser's audio context through emscripten's own helpers, named
+    # with a '$' that no shell may see: handed over in a response file.
+    "@${PROJECT_BINARY_DIR}/tilvane-web-link.rsp"
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
     "-sEXPORTED_RUNTIME_METHODS=FS")

@@ -31,6 +31,9 @@ engine::host::DataFolderReady g_ready;
 bool g_persistent = false; // IndexedDB was read: copies back may go
 bool g_syncing = false;
 bool g_dirty = false; // a change came after the running copy began
+int g_failures = 0;    // copies in a row that failed
+// A copy may fail on a file that changed while it ran: copied again, a few times at most.
+constexpr int MAX_SYNC_RETRIES = 3;
 
 void startSync();
 
@@ -131,13 +134,16 @@ void startSync()
 extern "C" EMSCRIPTEN_KEEPALIVE void tilvane_data_folder_synced(int ok)
 {
     g_syncing = false;
-    if (g_dirty)
+    g_failures = ok != 0 ? 0 : g_failures + 1;
+    if (g_dirty || (ok == 0 && g_failures <= MAX_SYNC_RETRIES))
     {
         startSync();
         return;
     }
     if (ok != 0)
         engine::Trace::record("synced");
+    else
+        ENGINE_LOG_ERROR(TAG, "the saves could not be copied to IndexedDB; trying again at the next change");
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tilvane_data_folder_opened(int state)

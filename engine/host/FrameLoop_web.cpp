@@ -8,8 +8,8 @@
 //  - pagehide: the end: the director ends, the destroy hook writes the settings out, and the run's
 //    end (`ended`) follows at once, as the page may not draw another frame. A page brought back
 //    from the browser's back-forward cache is loaded anew, as the game in it has ended.
-// SDL queues its own hidden and shown events for the same changes: they are handled here first, so
-// the application sees each change once.
+// SDL queues its own hidden and shown events for the same changes: they are dropped, so the
+// application sees each change once, when it happens.
 //
 // The canvas follows the page: after a resize, or a change of the device pixel ratio, its drawing
 // buffer is its CSS size times the ratio again, and the director's frame size follows. The page
@@ -79,9 +79,23 @@ void fitCanvas()
     g_loop.window->updateFrameSize();
 }
 
+// SDL's queue, but for its own word on the page's visibility: it comes late (from the queue, at the
+// next frame, which a hidden page does not get), and also for changes before the game had started.
+// The page's visibility callback is the one source of the life cycle here.
 void handleQueuedEvents()
 {
-    g_loop.window->pumpEvents(0);
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+             event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+             event.window.event == SDL_WINDOWEVENT_MAXIMIZED))
+            continue;
+        g_loop.window->handleEvent(event);
+        if (g_loop.window == nullptr)
+            return;
+    }
 }
 
 // One SDL window event handled by the window as if SDL had sent it.
@@ -132,8 +146,10 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
     if (g_loop.window == nullptr)
         return EM_FALSE;
     engine::Application* application = engine::Application::getInstance();
-    // SDL's own hidden or shown event for this change is in its queue already: handled first.
+    // What came before the change (a touch ending) is handled first.
     handleQueuedEvents();
+    if (g_loop.window == nullptr)
+        return EM_FALSE;
     if (event->hidden)
     {
         if (application != nullptr && !application->isInBackground())

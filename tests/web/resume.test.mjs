@@ -1,0 +1,66 @@
+// Saves live in IndexedDB: a reload and a killed browser each resume the game after its last
+// move whose write-out was synced.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, launch, newProfile, phonePage, openGame, decodeMatrix, blockCells } from './support.mjs';
+import { Player, chooseMove } from './game.mjs';
+
+let server, profile;
+before(async () => { server = await startServer(); profile = newProfile(); });
+after(async () => { await server?.stop(); profile?.remove(); });
+
+// Makes one move and waits until IndexedDB holds it; returns the score shown after it.
+async function moveAndSync(player) {
+  const deal = [...player.page.trace].reverse().find((r) => r.ev === 'deal');
+  const boardRecord = [...player.page.trace].reverse().find((r) => r.ev === 'board' && r.t >= deal.t);
+  const board = decodeMatrix(boardRecord ? boardRecord.matrix : deal.board);
+  const used = new Set(player.page.trace.filter((r) => r.ev === 'drop' && r.fits && r.t >= deal.t).map((r) => r.slot));
+  const tray = deal.tray.map((text, slot) => (used.has(slot) ? null : { text, cells: blockCells(decodeMatrix(text)) }));
+  const move = chooseMove(board, tray);
+  assert.ok(move, 'a move is left');
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  await player.place(move.slot, tray[move.slot].text, move.rowOffset, move.columnOffset);
+  await player.next((r) => r.ev === 'board', 'the board after the move');
+  await player.next((r) => r.ev === 'writeout', 'the write-out after the move');
+  await player.next((r) => r.ev === 'synced', 'IndexedDB synced after the move');
+  return player.page.trace.filter((r) => r.ev === 'score').reduce((sum, r) => sum + r.points, 0);
+}
+
+async function resumedScore(page) {
+  const player = new Player(page);
+  await player.startGame();
+  const game = page.trace.find((r) => r.ev === 'game');
+  return { player, game };
+}
+
+test('a reload and a killed browser each resume the last synced move', { timeout: 180000 }, async () => {
+  let browser = await launch(profile.dir);
+  let page = await phonePage(browser);
+  await openGame(page, server.url, '?trace&seed=3');
+  let player = new Player(page);
+  await player.startGame();
+  const first = await moveAndSync(player);
+  assert.ok(first > 0);
+
+  await page.reload({ waitUntil: 'domcontentloaded' });
+  page.trace.length = 0;
+  await page.waitForFunction(() => window.tilvaneTimes && window.tilvaneTimes.firstFrame, { timeout: 30000 });
+  let resumed = await resumedScore(page);
+  assert.deepEqual({ resumed: resumed.game.resumed, score: resumed.game.score }, { resumed: true, score: first });
+
+  // Another move, then the browser killed at once: no page hook runs.
+  const base = first;
+  const gained = await moveAndSync(resumed.player);
+  browser.process().kill('SIGKILL');
+  await new Promise((resolve) => browser.process().once('exit', resolve));
+
+  browser = await launch(profile.dir);
+  try {
+    page = await phonePage(browser);
+    await openGame(page, server.url, '?trace&seed=3');
+    resumed = await resumedScore(page);
+    assert.deepEqual({ resumed: resumed.game.resumed, score: resumed.game.score }, { resumed: true, score: base + gained });
+  } finally {
+    await browser.close();
+  }
+});
