@@ -28,6 +28,12 @@ if(NOT TILVANE_RAPIDJSON_INCLUDE)
     set(TILVANE_RAPIDJSON_INCLUDE "${TILVANE_WEB_PREFIX}/include")
 endif()
 
+# Size before speed: every byte of the wasm is fetched before the menu can draw, and a frame of
+# this game is far from the browser's budget.
+foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELEASE "-Oz -DNDEBUG")
+endforeach()
+
 # Emscripten's clang warns of what GCC, the desktop's compiler, accepts (a float widened where a
 # double is wanted, RapidJSON's comparisons under C++20's reversed operators): told, not fatal.
 add_compile_options(-Wno-error=double-promotion -Wno-ambiguous-reversed-operator)

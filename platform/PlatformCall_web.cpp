@@ -82,3 +82,10 @@ bool PlatformCall::jniCommonBoolCall(const std::string& method, const std::strin
 {
     return call(method, 1, text, {}, 1, static_cast<double>(value));
 }
+
+// The page's answer to showShareDialog, as the phone's Java side answers through
+// nativeFBShareDialog: accepted, and like that callback it changes nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilvane_web_share_result(int success)
+{
+    (void)success;
+}

@@ -9,7 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 web=$root/tools/web
 # shellcheck source=web/env.sh
 source "$web/env.sh"
-tilvane_need_debs chromium nodejs npm python3 >&2
+tilvane_need_debs chromium nodejs python3 >&2
+# A nodejs built with its own npm conflicts with Debian's npm package: ask for it only when missing.
+command -v npm >/dev/null || tilvane_need_debs npm >&2
 
 if [[ ! -f $root/build-web/site/index.html || ! -x $root/build/tools/tilvane-promo-service ]]; then
     echo "no web build: run tools/web-build.sh first (and the native build for the promotion service)" >&2

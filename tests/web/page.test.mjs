@@ -94,7 +94,8 @@ test('a second tab is told the game is open elsewhere and does not run it', { ti
   assert.match(text, /open in another tab or window/);
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.equal(second.trace.some((r) => r.ev === 'scene'), false, 'the second tab ran no scene');
-  // The first tab plays on.
+  // The first tab plays on once it is the visible one again (a hidden page is the background).
+  await first.bringToFront();
   const geometry = layout();
   await tap(first, geometry.play.x, geometry.play.y);
   await waitFor(() => first.trace.find((r) => r.ev === 'game'), 'a game in the first tab');

@@ -22,8 +22,9 @@ import threading
 
 SERVICE_PATH = re.compile(r"^/(?:(?:[a-z0-9-]+/)?web-service/|icons/|diag/)")
 HOST_HEADER = re.compile(r"^[A-Za-z0-9.\-]+(?::[0-9]{1,5})?$|^\[[0-9A-Fa-f:.]+\](?::[0-9]{1,5})?$")
+# Accept-Encoding is not passed on: the address in a reply can only be rewritten in plain text.
 REWRITE_LIMIT = 1 << 20  # bigger replies (the 64 MiB fault modes) stream through untouched
-HOP_HEADERS = {"connection", "keep-alive", "transfer-encoding", "te", "trailer", "upgrade",
+HOP_HEADERS = {"connection", "keep-alive", "transfer-encoding", "te", "trailer", "upgrade", "accept-encoding",
                "proxy-authorization", "proxy-authenticate", "host", "content-length"}
 # The reply that never comes stays unanswered until the browser gives up; this only frees the
 # thread long after every client time limit.
