@@ -5,7 +5,7 @@ import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync, appendFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ROOT, SITE, decodeMatrix, blockCells } from './support.mjs';
+import { ROOT, SITE, decodeMatrix, blockCells, fits, ROWS, COLUMNS, waitFor } from './support.mjs';
 import { chooseMove } from './game.mjs';
 
 // The site served from `site` as `./run --web` serves it, the promotion service logging every
@@ -82,12 +82,14 @@ export function serviceRequests(file) {
 
 // The board and the blocks still in the tray, from the trace since the last deal.
 export function position(trace) {
-  const deal = [...trace].reverse().find((r) => r.ev === 'deal');
-  const last = [...trace].reverse().find((r) => r.ev === 'board' && r.t >= deal.t);
-  const used = new Set(trace.filter((r) => r.ev === 'drop' && r.fits && r.t >= deal.t).map((r) => r.slot));
+  // By order, not time: the last drop of a tray, its board and the next deal share one frame.
+  const dealAt = trace.findLastIndex((r) => r.ev === 'deal');
+  const since = trace.slice(dealAt + 1);
+  const last = since.findLast((r) => r.ev === 'board');
+  const used = new Set(since.filter((r) => r.ev === 'drop' && r.fits).map((r) => r.slot));
   return {
-    board: decodeMatrix(last ? last.matrix : deal.board),
-    tray: deal.tray.map((text, slot) => (used.has(slot) ? null : { text, cells: blockCells(decodeMatrix(text)) }))
+    board: decodeMatrix(last ? last.matrix : trace[dealAt].board),
+    tray: trace[dealAt].tray.map((text, slot) => (used.has(slot) ? null : { text, cells: blockCells(decodeMatrix(text)) }))
   };
 }
 
@@ -102,4 +104,57 @@ export async function moveAndSync(player) {
   await player.next((r) => r.ev === 'writeout', 'the write-out after the move');
   await player.next((r) => r.ev === 'synced', 'IndexedDB synced after the move');
   return drop;
+}
+
+// Every fitting move, nearest first to where a finger has put that shape before (the board's
+// middle for a shape not seen yet): its release point is then only a few cells from a known one.
+export function movesByDistance(board, tray, learned) {
+  const moves = [];
+  tray.forEach((block, slot) => {
+    if (!block) return;
+    const known = learned.get(block.text) || { rowOffset: 9, columnOffset: 4 };
+    for (let r = -ROWS; r < ROWS; ++r)
+      for (let c = -COLUMNS; c < COLUMNS; ++c)
+        if (fits(board, block.cells, r, c))
+          moves.push({ slot, rowOffset: r, columnOffset: c, distance: Math.abs(r - known.rowOffset) + Math.abs(c - known.columnOffset) });
+  });
+  return moves.sort((a, b) => a.distance - b.distance);
+}
+
+// One block dropped where it fits, trying the nearest moves in turn; each drop, fitting or not,
+// tells where that shape lands from its release point. Null when none of the tries fitted.
+async function placeSomewhere(player, board, tray) {
+  const { aim, cell } = player.geometry;
+  for (const move of movesByDistance(board, tray, player.learned).slice(0, 8)) {
+    const shape = tray[move.slot].text;
+    const known = player.learned.get(shape);
+    const point = known
+      ? { x: known.point.x + (move.columnOffset - known.columnOffset) * cell, y: known.point.y + (move.rowOffset - known.rowOffset) * cell }
+      : aim;
+    const drop = await player.dragBlock(move.slot, point);
+    if (!drop) { await new Promise((resolve) => setTimeout(resolve, 400)); continue; } // still sliding in
+    player.learned.set(shape, { point, rowOffset: drop.rowOffset, columnOffset: drop.columnOffset });
+    if (drop.fits) return drop;
+    await new Promise((resolve) => setTimeout(resolve, 300)); // it flies back to its slot
+  }
+  return null;
+}
+
+// Plays by touch until the game is over, placing blocks wherever they fit; returns the game-over
+// record.
+export async function playToEnd(player, { maxMoves = 200 } = {}) {
+  const trace = player.page.trace;
+  for (let moves = 0; moves < maxMoves; ++moves) {
+    const over = trace.find((r) => r.ev === 'gameover');
+    if (over) return over;
+    const { board, tray } = position(trace);
+    if (movesByDistance(board, tray, player.learned).length === 0) break;
+    await new Promise((resolve) => setTimeout(resolve, tray.filter(Boolean).length === 3 ? 700 : 150));
+    if (!(await placeSomewhere(player, board, tray))) continue;
+    // The drop's board, and after the tray's last block the next deal or the end.
+    const placed = await player.next((r) => r.ev === 'board', 'the board after a drop');
+    if (tray.filter(Boolean).length === 1)
+      await waitFor(() => trace.some((r) => (r.ev === 'deal' && r.t >= placed.t) || r.ev === 'gameover'), 'the next deal or the end');
+  }
+  return player.next((r) => r.ev === 'gameover', 'the game over', 30000);
 }
