@@ -56,21 +56,21 @@ test('a tap on the promotion button reaches the tracking endpoint with the sessi
   await context.close();
 });
 
-// Each of the service's hostile replies: the catalogue request ends (or hangs) without harm, the
-// menu's play button answers and a block is placed and saved.
-for (const fault of ['status500', 'notjson', 'huge', 'hang']) {
+// Each of the service's hostile replies, and how its catalogue request ends: with the status, or
+// cut off (no status) once the body passes the client's size limit; the reply that never comes is
+// still waiting while the game is played. The menu's play button answers and a block is placed.
+const HOSTILE = { status500: 500, notjson: 200, huge: null, hang: undefined };
+for (const [fault, status] of Object.entries(HOSTILE)) {
   test(`a service answering "${fault}" leaves the menu answering and a game playable`, { timeout: 90000 }, async () => {
     const context = await browser.createBrowserContext();
     const page = await phonePage(context);
     await openGame(page, server.url, '?trace&seed=6&service=' + encodeURIComponent(server.url + fault + '/web-service'));
-    if (fault !== 'hang') {
-      const reply = await ended(page, CATALOGUE);
-      console.log('STATUS', fault, reply.status);
-    }
+    if (status !== undefined) assert.equal((await ended(page, CATALOGUE)).status, status);
     const player = new Player(page);
     await player.startGame();
     const drop = await moveAndSync(player);
     assert.ok(drop.fits);
+    if (status === undefined) assert.equal(page.trace.filter((r) => r.ev === 'http').length, 0);
     assert.equal(page.trace.filter((r) => r.ev === 'http' && /\/icons\//.test(r.url)).length, 0, 'no icon from a reply that was no catalogue');
     assert.deepEqual(page.errors, []);
     await context.close();
