@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
 import path from 'node:path';
-import { launch, newProfile, phonePage, openGame } from './support.mjs';
+import { launch, newProfile, phonePage, openGame, tap } from './support.mjs';
 import { serveSite, siteCopy, buildId, newBuild, waitForActiveWorker, workerState } from './app.mjs';
 
 let site, server, profile, browser;
@@ -77,7 +77,8 @@ test('an updated site takes over at the next start, and a build not fetched whol
   await page.setOfflineMode(true);
   await openGame(page, server.url, '?trace&seed=2');
   assert.equal(await pageBuild(page), 'a1a1a1a1a1a1a1a1');
-  // Fetched after the menu, from the old build's cache: the music package is there.
+  // Fetched at the first touch, from the old build's cache: the music package is there.
+  await tap(page, 20, 20);
   await page.waitForFunction(() => window.tilvaneTimes.music, { timeout: 20000 });
   assert.deepEqual(page.errors, []);
   await page.close();
