@@ -11,6 +11,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/host/LateResources.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/widgets/FocusNavigator.h"
@@ -22,6 +23,17 @@ namespace
 {
 
 constexpr const char* TAG = "APP";
+
+// Closing the store checkpoints its write-ahead log into settings.db, so that the file alone holds
+// every setting while the game is hidden (and may be killed) or gone: a backup or a move of that one
+// file keeps the player's data. A store that could not be used is left as it is: reopening it
+// would only report the same trouble again.
+void closeSettingsStore()
+{
+    engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
+    if (store.isUsable())
+        store.close();
+}
 
 } // namespace
 
@@ -78,6 +90,7 @@ void AppDelegate::applicationDidEnterBackground()
     // finds it stopped), so no frame runs between the write-out and the pause.
     engine::Director::getInstance()->pause();
     UserDefaultEnc::getInstance()->storingAllStringMap();
+    closeSettingsStore();
     engine::AudioEngine::pauseAll();
 }
 
@@ -90,4 +103,5 @@ void AppDelegate::applicationWillEnterForeground()
 void AppDelegate::applicationWillTerminate()
 {
     UserDefaultEnc::getInstance()->storingAllStringMap();
+    closeSettingsStore();
 }

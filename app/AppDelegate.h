@@ -9,9 +9,10 @@
 // button makes its gameplay scene through the factory registered here. No step fails the start:
 // a missing sheet or sound leaves pictures or music out.
 //
-// Background: the frame loop stops, every cached setting is written to the engine's store, all
-// audio pauses. Foreground: the frame loop and the audio resume; nothing is read again.
-// Destruction (or terminate()): the settings are written out once more.
+// Background: the frame loop stops, every cached setting is written to the engine's store, which
+// is then closed (its log checkpointed into settings.db), all audio pauses. Foreground: the frame
+// loop and the audio resume; nothing is read again. Destruction (or terminate()): the settings are
+// written out once more and the store is closed the same way.
 //
 // The view itself (a window, or a headless surface) is made by the platform layer before start()
 // and handed to the director; on the desktop that is desktop/GameMain with VIEW_NAME. A platform

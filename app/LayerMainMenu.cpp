@@ -180,6 +180,9 @@ void LayerMainMenu::onChangeTheme(engine::Ref* /*sender*/)
     checkAndReloadBtnChangeThemeSpr();
     const engine::Color4B color = themes->getColorOrCurrentTheme();
     setColor(engine::Color3B{color.r, color.g, color.b});
+    // The bands beside the menu after a resize are the menu's background too.
+    if (auto* scene = dynamic_cast<engine::Scene*>(getParent()))
+        scene->setLetterboxColor(engine::Color4B(color.r, color.g, color.b, 255));
 }
 
 void LayerMainMenu::onHighscoreClick(engine::Ref* /*sender*/)

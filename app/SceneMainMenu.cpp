@@ -36,6 +36,11 @@ bool SceneMainMenu::init()
     if (layerMainMenu == nullptr)
         return false;
     addChild(layerMainMenu);
+    // Should the window be resized while the menu shows, the menu keeps its layout and shows
+    // whole, centred, with bands of its background colour.
+    setLayoutBox(engine::Rect(engine::Vec2::zero(), getContentSize()));
+    const engine::Color4B background = ThemeManager::getInstance()->getColorOrCurrentTheme();
+    setLetterboxColor(engine::Color4B(background.r, background.g, background.b, 255));
 
     createPopupQuit();
 

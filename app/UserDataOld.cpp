@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace
@@ -16,12 +18,27 @@ namespace
 constexpr const char* KEY_HIGH_SCORE = "hs";
 constexpr const char* KEY_IS_CLICKED_CROSS_BANNER = "storing_key_is_clicked_cross_banner";
 
+// Whether the engine's store answers a read of each key (holding a value or not): a read that
+// fails (a store locked past its busy time-out, or unusable) must not pass for an empty store.
+bool storeAnswers(std::initializer_list<const char*> keys)
+{
+    engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
+    std::string ignored;
+    for (const char* key : keys)
+        if (store.readStringForKey(key, ignored) == engine::KeyValueStore::ReadResult::Failed)
+            return false;
+    return true;
+}
+
 } // namespace
 
 UserDataOld::UserDataOld() : fileName(FILE_NAME)
 {
     loadData();
-    saveData();
+    // Without a file there is nothing to carry over: writing the defaults only for the carry-over
+    // to delete them again would cost every start a file written and flushed twice.
+    if (isExistFile())
+        saveData();
 }
 
 void UserDataOld::resetForTests()
@@ -95,7 +112,13 @@ void UserDataOld::deleteFile()
 bool carryOverOldSave()
 {
     UserDataOld* old = UserDataOld::getInstance();
-    if (!old->isExistFile())
+    // No file: the instance holds the defaults, which a fresh store still takes below (its first
+    // theme, best score and switches); there is nothing to delete.
+    const bool fileFound = old->isExistFile();
+    // Taken for a store without a best score or a theme, a store that cannot be read would get the
+    // old save's values written over the player's own as soon as it can be written again. The save
+    // waits for a start that can read the store.
+    if (!storeAnswers({KEY_HIGH_SCORE, ThemeManager::STORING_KEY_CURRENT_THEME}))
         return false;
     UserDefaultEnc* settings = UserDefaultEnc::getInstance();
     const long best = std::atol(settings->getStringForKey(KEY_HIGH_SCORE, "0").c_str());
@@ -114,6 +137,7 @@ bool carryOverOldSave()
         if (!engine::KeyValueStore::getInstance().hasKey(KEY_HIGH_SCORE))
             return carried;
     }
-    old->deleteFile();
+    if (fileFound)
+        old->deleteFile();
     return carried;
 }

@@ -7,9 +7,10 @@
 // anything else = on). A short file fills the fields it holds whole; the others keep the defaults
 // (0, 1, 0, 1, 0). Bytes past the eighth are ignored.
 //
-// Constructing the instance reads the file and writes it back (a missing or unreadable file gives
-// the defaults, which are then written). Writes replace the file atomically; a file that cannot be
-// written is skipped without a word. Main thread only; the instance lives until the process ends.
+// Constructing the instance reads the file and, when there is one, writes it back as 8 bytes (a
+// missing file gives the defaults and is not written: there is nothing to carry over). Writes
+// replace the file atomically; a file that cannot be written is skipped without a word. Main
+// thread only; the instance lives until the process ends.
 
 #include "app/Singleton.h"
 
@@ -67,8 +68,9 @@ class UserDataOld : public Singleton<UserDataOld>
 
 // The carry-over of the start hook: reads the old save through the instance and, when the
 // settings store holds neither a best score ("hs") nor a theme, stores the old best score, theme,
-// cross-banner flag and sound-effect switch and writes the settings store out. The file is then
-// deleted, unless the carried-over values did not reach the engine's store (an unusable
-// settings.db): the old save is then kept for the next start. Returns whether values were carried
-// over.
+// cross-banner flag and sound-effect switch (the defaults when there is no file: a fresh
+// installation) and writes the settings store out; nothing at all while the store cannot be read
+// (locked or unusable: it would pass for an empty one). A file found is then deleted, unless the
+// carried-over values did not reach the engine's store (an unusable settings.db): the old save is
+// then kept for the next start. Returns whether values were carried over.
 bool carryOverOldSave();

@@ -207,8 +207,9 @@ void finishRun(Run& run, int status)
     run.status = status;
     run.finished = true;
     run.trace.close();
-    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook did.
-    engine::KeyValueStore::getInstance().waitForBackgroundWrites();
+    // The last move's write-out reaches the disk before the process ends, whatever the destroy hook
+    // did, and the store's log is checkpointed into settings.db, which alone then holds everything.
+    engine::KeyValueStore::getInstance().close();
     run.quitSignals.reset();
     SDL_Quit();
 }

@@ -29,6 +29,7 @@ enum class Arguments
     Line,           // X1 Y1 X2 Y2 [S]
     KeyName,        // back
     File,           // FILE
+    PixelSize,      // W H
 };
 
 struct CommandRow
@@ -39,7 +40,7 @@ struct CommandRow
     const char* usage;
 };
 
-constexpr std::array<CommandRow, 14> COMMANDS = {{
+constexpr std::array<CommandRow, 15> COMMANDS = {{
     {"wait", Kind::Wait, Arguments::Time, "wait S"},
     {"settle", Kind::Settle, Arguments::OptionalTime, "settle [S]"},
     {"tap", Kind::Tap, Arguments::Point, "tap X Y"},
@@ -51,6 +52,7 @@ constexpr std::array<CommandRow, 14> COMMANDS = {{
     {"key", Kind::KeyBack, Arguments::KeyName, "key back"},
     {"background", Kind::Background, Arguments::None, "background"},
     {"foreground", Kind::Foreground, Arguments::None, "foreground"},
+    {"resize", Kind::Resize, Arguments::PixelSize, "resize W H"},
     {"screenshot", Kind::Screenshot, Arguments::File, "screenshot FILE"},
     {"quit", Kind::Quit, Arguments::None, "quit"},
     {"crash", Kind::Crash, Arguments::None, "crash"},
@@ -81,6 +83,7 @@ Arity arityOf(Arguments arguments)
     case Arguments::OptionalFinger:
         return {0, 1};
     case Arguments::Point:
+    case Arguments::PixelSize:
         return {2, 2};
     case Arguments::PointFinger:
         return {2, 3};
@@ -176,6 +179,19 @@ class LineReader
         return true;
     }
 
+    bool pixels(size_t index, int& out)
+    {
+        const std::string_view word = words_[index];
+        int value = 0;
+        const auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (status != std::errc() || end != word.data() + word.size() || value < MIN_OUTPUT_PIXELS ||
+            value > MAX_OUTPUT_PIXELS)
+            return fail(quoted(word) + " is not a whole number of pixels from " + std::to_string(MIN_OUTPUT_PIXELS) +
+                        " to " + std::to_string(MAX_OUTPUT_PIXELS));
+        out = value;
+        return true;
+    }
+
     std::string_view word(size_t index) const
     {
         return words_[index];
@@ -224,6 +240,8 @@ bool readArguments(const CommandRow& row, LineReader& reader, ScriptCommand& com
     case Arguments::File:
         command.file = std::string(reader.word(0));
         return true;
+    case Arguments::PixelSize:
+        return reader.pixels(0, command.width) && reader.pixels(1, command.height);
     }
     return false;
 }

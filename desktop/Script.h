@@ -4,7 +4,8 @@
 //
 // Commands (positions in design units, origin bottom left, y up; times in seconds):
 //   wait S | settle [S] | tap X Y | press X Y [F] | move X Y [F] | release X Y [F] | cancel [F]
-//   drag X1 Y1 X2 Y2 [S] | key back | background | foreground | screenshot FILE | quit | crash
+//   drag X1 Y1 X2 Y2 [S] | key back | background | foreground | resize W H | screenshot FILE |
+//   quit | crash
 // '#' starts a comment anywhere on a line; blank lines are skipped; words are separated by blanks
 // (spaces or tabs). Numbers are plain decimals ("12", "-3.5", "1e2"), never nan or infinite; times
 // are not negative; a finger is a whole number from 0 to MAX_FINGER. A command takes exactly its
@@ -32,6 +33,7 @@ struct ScriptCommand
         KeyBack,    //
         Background, //
         Foreground, //
+        Resize,     // width, height: the output's new size in pixels
         Screenshot, // file
         Quit,       //
         Crash,      //
@@ -45,6 +47,8 @@ struct ScriptCommand
     float toY = 0.0f;
     double seconds = 0.0;
     int finger = 0;
+    int width = 0;
+    int height = 0;
     std::string file; // as written: relative to the working directory unless absolute
 
     bool operator==(const ScriptCommand&) const = default;
@@ -57,6 +61,9 @@ struct ScriptError
 };
 
 inline constexpr int MAX_FINGER = 9;
+// The output sizes `resize` takes, as --window does.
+inline constexpr int MIN_OUTPUT_PIXELS = 16;
+inline constexpr int MAX_OUTPUT_PIXELS = 8192;
 inline constexpr double DEFAULT_SETTLE_SECONDS = 10.0;
 inline constexpr double DEFAULT_DRAG_SECONDS = 0.3;
 

@@ -164,6 +164,10 @@ bool ScriptRunner::step(const ScriptCommand& command)
         if (hooks_.foreground)
             hooks_.foreground();
         return true;
+    case Kind::Resize:
+        if (hooks_.resize)
+            hooks_.resize(command.width, command.height);
+        return true;
     case Kind::Screenshot:
         if (stage > 0)
             return true;
@@ -205,6 +209,12 @@ ScriptRunner::Hooks makeGameHooks(engine::Application& app, engine::Renderer* re
     // The application's life cycle, as a window that is hidden and shown again drives it.
     hooks.background = [&app] { app.enterBackground(); };
     hooks.foreground = [&app] { app.enterForeground(); };
+    // The output takes the new size as a resized window's does, and the director follows it.
+    hooks.resize = [director, renderer](int width, int height) {
+        if (renderer != nullptr && !renderer->resizeHeadless(width, height))
+            return;
+        director->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    };
     // Settled once no HTTP request waits for its reply (the transfer, or its reply queued for the
     // main thread), the main-thread queue is empty, no picture waits for a frame to be saved (a
     // downloaded icon is written after the next frame) and no settings write-out is on its way to

@@ -13,7 +13,7 @@
 //                   one), the last on the end point; ended there one frame after it
 //   screenshot F    asks for the next frame drawn; the commands after it wait for that frame
 //   quit, crash     stop the script (nothing after them runs)
-// press, move, release, cancel, key back, background and foreground take no frame: several in a
+// press, move, release, cancel, key back, background, foreground and resize take no frame: several in a
 // row reach the game before the same frame (as a window's queued events do).
 //
 // Main thread only. The runner does not own the director or the hooks' targets.
@@ -45,6 +45,8 @@ class ScriptRunner
         // The application goes to the background / comes back.
         std::function<void()> background;
         std::function<void()> foreground;
+        // The output is resized to width × height pixels (a window resized, a phone turned).
+        std::function<void(int width, int height)> resize;
         // Whether the game has settled: no network transfer in flight, the main-thread queue
         // empty and no settings write-out on its way to the disk. Empty: settled at once.
         std::function<bool()> settled;

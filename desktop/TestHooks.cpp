@@ -39,7 +39,11 @@ void installTestHooks()
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->schedule(
         [director, seconds](float) {
-            if (director->getGameTime() >= seconds)
+            // Armed only once the batches handed over before then are written: a headless frame
+            // loop races far ahead of the writer thread, and the kill is meant for a later move's
+            // batch, never for one that was merely slow to reach the disk.
+            if (!killArmed && director->getGameTime() >= seconds &&
+                !engine::KeyValueStore::getInstance().hasBackgroundWrites())
                 killArmed = true;
         },
         nullptr, 0.0f, engine::Scheduler::FOREVER, 0.0f, "desktop.test.kill-in-writeout");

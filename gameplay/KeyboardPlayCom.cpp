@@ -321,6 +321,11 @@ void KeyboardPlayCom::update(float /*dt*/)
 
 bool KeyboardPlayCom::handleKeyPressed(int keyCode)
 {
+    // The touches' rule: nothing is picked up or dropped while the screen fades in or out.
+    if (engine::Director::getInstance()->isInTransition())
+    {
+        return false;
+    }
     engine::RefPtr<KeyboardPlayCom> self(this);
     if (keyCode == engine::KeyCode::BACK)
     {

@@ -15,7 +15,7 @@
 // refuses a finger's grab while a block is held by keys. A slot whose block a finger could not grab
 // (placed, flying back, touch disabled at the end of the moves) is not picked up. While a popup (a
 // modal node, engine::FocusNavigator) is open over the table, keys are left alone, and a block held
-// then is put back.
+// then is put back. Key presses during a scene transition are left alone too, as touches are.
 //
 // The back key: while a block is held, Esc puts it back and goes no further, and neither does its
 // release, so a scene's back-key handler behind this listener never pauses for it; one that hears the

@@ -19,6 +19,7 @@
 #include "gameplay/TableCom.h"
 #include "storage/UserDefaultEnc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -192,12 +193,12 @@ void LayerGameplay::setOnIncreaseScore(OnIncreaseScore callback)
     onIncreaseScore = std::move(callback);
 }
 
-void LayerGameplay::reloadClassicGame(bool resume)
+bool LayerGameplay::reloadClassicGame(bool resume)
 {
     TableCom* table = getTable();
     if (table == nullptr)
     {
-        return;
+        return false;
     }
     currentGameMode = GameMode::Classic;
     table->reset();
@@ -235,7 +236,8 @@ void LayerGameplay::reloadClassicGame(bool resume)
             tray.assign(saved, saved + TRAY_SLOTS);
         }
     }
-    if (board == nullptr)
+    const bool resumed = board != nullptr;
+    if (!resumed)
     {
         // A new game; saved blocks without a saved board still fill the tray.
         store->setStringForKey(KEY_CURRENT_SCORE, "0");
@@ -247,6 +249,7 @@ void LayerGameplay::reloadClassicGame(bool resume)
     {
         store->setBoolForKey(KEY_FINISH_CLASSIC_GAME, false);
     }
+    return resumed;
 }
 
 void LayerGameplay::push3BlockToTable(std::vector<TableMatrix*> matrices)
@@ -344,7 +347,8 @@ void LayerGameplay::presentBlock(int slot, TableCom* table, bool anyPlaceable)
                                 scale * (SLOT_SPACING * static_cast<float>(slot) - SLOT_SPACING) - inNode.x,
                             (1.0f - scale) * TRAY_Y_SHRINK + TRAY_Y - inNode.y);
     block->setStartPosOwner(home);
-    node->setPosition(home.x + engine::Director::getInstance()->getVisibleSize().width, home.y);
+    // One layout width to the right: off the screen the layout fills, whatever the window's size now.
+    node->setPosition(home.x + getLayoutBox().size.width, home.y);
     engine::FiniteTimeAction* slide =
         engine::EaseExponentialOut::create(engine::MoveTo::create(SLIDE_IN_SECONDS, home));
     engine::FiniteTimeAction* check = nullptr;
@@ -443,14 +447,20 @@ void LayerGameplay::checkOutOfMoveGameAndStoreToLocal()
     if (table->checkOutOfMove())
     {
         UserDefaultEnc::getInstance()->setBoolForKey(KEY_FINISH_CLASSIC_GAME, true);
+        // The end is announced only after the tray's slide or the grey-out; a player who leaves
+        // meanwhile must not lose the game's score.
+        if (OnGameEndDecided decided = onGameEndDecided)
+        {
+            decided();
+        }
     }
 }
 
-void LayerGameplay::cancelTouchDraggingBlock()
+void LayerGameplay::cancelTouchDraggingBlock(bool playSound)
 {
     if (TableCom* table = getTable())
     {
-        table->cancelDragBlock();
+        table->cancelDragBlock(playSound);
     }
 }
 
@@ -460,4 +470,13 @@ void LayerGameplay::onChangeTheme(ThemeType theme)
     {
         table->onChangeTheme(theme);
     }
+}
+
+engine::Rect LayerGameplay::getLayoutBox() const
+{
+    const float board =
+        static_cast<float>(FRAME_COLUMNS) * ResolutionManager::getInstance()->getCellSize() + 2.0f * LAYOUT_SIDE_MARGIN;
+    const float width = std::max(visibleSize.width, board);
+    return engine::Rect(visibleOrigin.x + 0.5f * (visibleSize.width - width), visibleOrigin.y, width,
+                        visibleSize.height);
 }

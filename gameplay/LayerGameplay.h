@@ -7,8 +7,11 @@
 //   - setOnIncreaseScore(fn) before the layer enters the scene: fn(points) after every scored drop (the
 //     scene shows and stores the score);
 //   - reloadClassicGame(true) on each entry of the scene, reloadClassicGame(false) for a replay;
+//   - setOnGameEndDecided(fn): fn() as soon as the game is known to be over (the finished mark is
+//     stored), before that move's write-out, so the end can be booked even when the player leaves
+//     before it is announced;
 //   - the custom event "EventGameOver" when no tray block fits any more (after the grey-out when
-//     "is_show_new_eff" is set);
+//     "is_show_new_eff" is set; after the tray's slide when a deal fits nowhere);
 //   - onChangeTheme(theme) after a theme change; cancelTouchDraggingBlock() when play must stop (a
 //     block held by keys goes back as well);
 //   - keyboard play (KeyboardPlayCom, a component of the layer): the scene's back-key handler does
@@ -27,6 +30,7 @@
 #include "engine/scene/Layer.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class KeyboardPlayCom;
@@ -36,6 +40,7 @@ class LayerGameplay : public engine::Layer
 {
   public:
     using OnIncreaseScore = std::function<void(int points)>;
+    using OnGameEndDecided = std::function<void()>;
 
     static constexpr const char* KEY_BOARD_GAME = "key_board_game";
     // Formatted with the block's id 0, 1 or 2.
@@ -57,8 +62,10 @@ class LayerGameplay : public engine::Layer
     // Installs the table's callbacks (the score callback as set at this moment).
     void onEnter() override;
 
-    // Starts (resume false, or nothing resumable) or resumes a classic game and deals the tray.
-    void reloadClassicGame(bool resume);
+    // Starts (resume false, or nothing resumable) or resumes a classic game and deals the tray. True
+    // when a saved board was resumed; false for a new game (also when the saved board was damaged),
+    // and without a table.
+    bool reloadClassicGame(bool resume);
     // Deals the tray: entry i (may be null: a used-up slot) for slot i, random blocks for the slots beyond
     // the list. The matrices become the blocks' (entries past the third are deleted). Nothing in a mode
     // other than classic (the matrices are deleted).
@@ -70,11 +77,16 @@ class LayerGameplay : public engine::Layer
     virtual void checkOutOfMoveGameAndStoreToLocal();
     virtual OnIncreaseScore getOnIncreaseScore() const;
     virtual void setOnIncreaseScore(OnIncreaseScore callback);
+    // Called each time the finished mark is stored (empty: skipped).
+    void setOnGameEndDecided(OnGameEndDecided callback)
+    {
+        onGameEndDecided = std::move(callback);
+    }
 
     // No move left: greys the board first when "is_show_new_eff" is set, then posts "EventGameOver".
     void onOutOfMove();
-    // Ends a drag in progress (nothing without one).
-    void cancelTouchDraggingBlock();
+    // Ends a drag in progress (nothing without one); without `playSound` the block goes back silently.
+    void cancelTouchDraggingBlock(bool playSound = true);
     void onChangeTheme(ThemeType theme);
 
     // The play table (a component of this layer), or null.
@@ -98,6 +110,12 @@ class LayerGameplay : public engine::Layer
     {
         return visibleSize;
     }
+    // The part of the layer that its layout fills: the visible area at creation, widened about its
+    // centre to the ten-cell board with a margin either side where the window has since become
+    // narrower than the layout (the cell size was fixed at start). The tray and the popups lie
+    // within the board's width.
+    engine::Rect getLayoutBox() const;
+    static constexpr float LAYOUT_SIDE_MARGIN = 20.0f;
 
   protected:
     LayerGameplay() = default;
@@ -112,4 +130,5 @@ class LayerGameplay : public engine::Layer
     engine::Vec2 visibleOrigin;
     GameMode currentGameMode = GameMode::Classic;
     OnIncreaseScore onIncreaseScore;
+    OnGameEndDecided onGameEndDecided;
 };

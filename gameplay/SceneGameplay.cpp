@@ -6,7 +6,6 @@
 #include "app/ThemeManager.h"
 #include "core/rules/GameEvents.h"
 #include "core/rules/GameManager.h"
-#include "core/rules/TableMatrix.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Trace.h"
@@ -29,7 +28,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 using engine::Vec2;
@@ -68,15 +66,6 @@ bool isClassic()
     return GameManager::getInstance()->getCurrentGameMode() == GameMode::Classic;
 }
 
-// Whether reloadClassicGame(resume) will restore a saved board rather than start a new game.
-bool willResumeSavedBoard(bool resume)
-{
-    if (!resume || UserDefaultEnc::getInstance()->getBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false))
-        return false;
-    const std::unique_ptr<TableMatrix> board(TableMatrix::getTableMatrixFromUserDefault(LayerGameplay::KEY_BOARD_GAME));
-    return board != nullptr;
-}
-
 } // namespace
 
 SceneGameplay* SceneGameplay::create()
@@ -98,6 +87,13 @@ bool SceneGameplay::init()
     if (layerGameplay == nullptr)
         return false;
     initPopups();
+    // The layout made now is kept for the scene's life: a later resize fits it into the window.
+    setLayoutBox(layerGameplay->getLayoutBox());
+    if (background != nullptr)
+    {
+        background->setPosition(getLayoutBox().origin);
+        background->changeWidthAndHeight(getLayoutBox().size.width, getLayoutBox().size.height);
+    }
 
     engine::EventListenerKeyboard* keys = engine::EventListenerKeyboard::create();
     keys->onKeyPressed = [this](int keyCode, engine::Event* event) { testOnKeyReleased(keyCode, event); };
@@ -125,6 +121,9 @@ void SceneGameplay::initGameplay()
     if (layerGameplay == nullptr)
         return;
     layerGameplay->setOnIncreaseScore([this](int points) { onIncreaseScore(points); });
+    // The stored score, not the display's: a resumed game can be decided inside reloadClassicGame,
+    // before the display shows its score.
+    layerGameplay->setOnGameEndDecided([this] { bookGameEnd(storedNumber(KEY_CURRENT_SCORE)); });
     addChild(layerGameplay, GAMEPLAY_Z_ORDER);
 }
 
@@ -171,14 +170,19 @@ void SceneGameplay::onExit()
 
 void SceneGameplay::replaceGame(bool resume)
 {
+    // A new game: listeners of the last one's popups stop here, and its end is still to be booked.
+    ++gameNumber;
+    gameEndBooked = false;
+    // A popup the back key opened during the game-over banner would stay over the replayed game.
+    if (!resume)
+        closePopupsOfTheGameThatEnded();
     if (isClassic())
     {
-        const bool resumed = willResumeSavedBoard(resume);
         // A replay starts a game that can be left and resumed like any other: the finished mark of
         // the game that just ended would otherwise make the next entry throw the replay away.
         if (!resume)
             UserDefaultEnc::getInstance()->setBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false);
-        layerGameplay->reloadClassicGame(resume);
+        const bool resumed = layerGameplay->reloadClassicGame(resume);
         long shown = 0;
         if (layerGameplayUI != nullptr)
         {
@@ -217,18 +221,18 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
         engine::Trace::record("gameover", {{"score", engine::Value(static_cast<double>(score))},
                                            {"best", engine::Value(static_cast<double>(score > best ? score : best))}});
     SoundManager::getInstance()->playSoundEffectGameOver();
-    if (score > best)
-        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
+    bookGameEnd(score);
     if (layerGameplayUI != nullptr)
         layerGameplayUI->setTouchUIEnable(false);
 
     // The banner comes in from the right, rests in the middle and leaves to the left; the popup
     // follows when it has gone. The banner is the scene's child, so the step dies with the scene.
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const float w = visible.width;
-    const float h = visible.height;
+    // Across the screen the layout fills, whatever size the window has now.
+    const engine::Rect& box = getLayoutBox();
+    const float w = box.size.width;
+    const float h = box.size.height;
     engine::Label* banner =
-        Util::createLabel(Vec2(1.5f * w, 0.5f * h + 50.0f), FONT, NO_SPACE_LEFT_TEXT, BANNER_FONT_SIZE,
+        Util::createLabel(box.origin + Vec2(1.5f * w, 0.5f * h + 50.0f), FONT, NO_SPACE_LEFT_TEXT, BANNER_FONT_SIZE,
                           engine::TextHAlignment::LEFT, engine::TextVAlignment::CENTER);
     if (banner != nullptr)
     {
@@ -247,9 +251,33 @@ void SceneGameplay::eventGameOver(engine::EventCustom* /*event*/)
         runAction(engine::Sequence::create(engine::DelayTime::create(2.0f * BANNER_MOVE_SECONDS + BANNER_REST_SECONDS),
                                            engine::CallFunc::create([this, score] { showGameOverPopup(score); })));
     }
+}
 
+void SceneGameplay::bookGameEnd(long score)
+{
+    if (gameEndBooked)
+        return;
+    gameEndBooked = true;
+    if (score > storedNumber(KEY_HIGH_SCORE))
+        UserDefaultEnc::getInstance()->setStringForKey(KEY_HIGH_SCORE, std::to_string(score));
     if (NativeUtils::isSignedIn())
-        NativeUtils::submitScore(LEADERBOARD_ID, layerGameplayUI != nullptr ? layerGameplayUI->getCurrentScore() : 0);
+        NativeUtils::submitScore(LEADERBOARD_ID, score);
+}
+
+void SceneGameplay::closePopupsOfTheGameThatEnded()
+{
+    // hide() leaves a popup that is not open alone; the game-over popup closes itself after the
+    // replay. A pause closed here is not followed by the promotion (its listener sees the new game).
+    if (popupPause != nullptr)
+        popupPause->hide();
+    if (popupCrossPromote != nullptr)
+        popupCrossPromote->hide();
+}
+
+void SceneGameplay::cancelDragUnderPopup()
+{
+    // A drag cannot go on under a popup: its release would place and score a block behind it.
+    layerGameplay->cancelTouchDraggingBlock();
 }
 
 void SceneGameplay::showGameOverPopup(long score)
@@ -257,6 +285,7 @@ void SceneGameplay::showGameOverPopup(long score)
     // The best score is read again: it already holds this game's score when that was a new best.
     if (popupOutOfMove == nullptr)
         return;
+    cancelDragUnderPopup();
     popupOutOfMove->prepareAndShow(this, score, storedNumber(KEY_HIGH_SCORE));
     // The popup's blinking line would go on blinking, hidden, after the popup has closed (a replay
     // keeps the popup): a still board would then be redrawn every frame.
@@ -273,14 +302,14 @@ void SceneGameplay::onChangeTheme(engine::EventCustom* /*event*/)
     const engine::Color4B color = themes->getColorOrCurrentTheme();
     if (background != nullptr)
         background->setColor(engine::Color3B{color.r, color.g, color.b});
+    setLetterboxColor(engine::Color4B(color.r, color.g, color.b, 255));
     layerGameplay->onChangeTheme(themes->getCurrentTheme());
 }
 
 void SceneGameplay::showHighScoreEffect()
 {
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Size visible = director->getVisibleSize();
-    const Vec2 origin = director->getVisibleOrigin();
+    const engine::Size visible = getLayoutBox().size;
+    const Vec2 origin = getLayoutBox().origin;
     engine::Label* label = engine::Label::createWithTTF(NEW_HIGH_SCORE_TEXT, FONT, HIGH_SCORE_FONT_SIZE, engine::Size(),
                                                         engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (label == nullptr)
@@ -289,24 +318,29 @@ void SceneGameplay::showHighScoreEffect()
     label->setPosition(origin.x + 0.5f * visible.width, origin.y + visible.height - 500.0f);
     label->setColor(HIGH_SCORE_COLOR);
     label->enableOutline(ThemeManager::getInstance()->getColorOrCurrentTheme(), BANNER_OUTLINE);
-    label->runAction(
-        engine::Sequence::create(engine::MoveTo::create(1.0f, Vec2(0.5f * visible.width, visible.height - 400.0f)),
-                                 engine::DelayTime::create(0.5f),
-                                 engine::TintBy::create(1.5f, wrappedTintDelta(HIGH_SCORE_COLOR.r, HIGH_SCORE_TINT[0]),
-                                                        wrappedTintDelta(HIGH_SCORE_COLOR.g, HIGH_SCORE_TINT[1]),
-                                                        wrappedTintDelta(HIGH_SCORE_COLOR.b, HIGH_SCORE_TINT[2])),
-                                 engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
+    label->runAction(engine::Sequence::create(
+        engine::MoveTo::create(1.0f, origin + Vec2(0.5f * visible.width, visible.height - 400.0f)),
+        engine::DelayTime::create(0.5f),
+        engine::TintBy::create(1.5f, wrappedTintDelta(HIGH_SCORE_COLOR.r, HIGH_SCORE_TINT[0]),
+                               wrappedTintDelta(HIGH_SCORE_COLOR.g, HIGH_SCORE_TINT[1]),
+                               wrappedTintDelta(HIGH_SCORE_COLOR.b, HIGH_SCORE_TINT[2])),
+        engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
     addChild(label, HIGH_SCORE_Z_ORDER);
 }
 
 void SceneGameplay::showPopupPause()
 {
     if (popupPause != nullptr)
+    {
+        cancelDragUnderPopup();
         popupPause->prepareAndShow(this, 3);
+    }
 }
 
 void SceneGameplay::gotoMainMenuScene()
 {
+    // The block goes back quietly: its return sound would play over the menu fading in.
+    layerGameplay->cancelTouchDraggingBlock(false);
     SceneMainMenu* menu = SceneMainMenu::create();
     if (menu == nullptr)
         return;
@@ -316,7 +350,8 @@ void SceneGameplay::gotoMainMenuScene()
 
 void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
 {
-    if (keyCode != static_cast<int>(engine::KeyCode::BACK))
+    // Like a touch, a key does nothing to a screen that is still fading in or out.
+    if (keyCode != static_cast<int>(engine::KeyCode::BACK) || engine::Director::getInstance()->isInTransition())
         return;
     // An Esc that puts back a block held by keys is no back key (keyboard play stops it before it
     // gets here; this guards a listener that hears it first).
@@ -338,9 +373,12 @@ void SceneGameplay::testOnKeyReleased(int keyCode, engine::Event* /*event*/)
         popupCrossPromote->hide();
         return;
     }
+    cancelDragUnderPopup();
     popupPause->prepareAndShow(this, 3);
-    popupPause->addPopupEventListener([this](BasePopup*, PopupStateType state) {
-        if (state == PopupStateType::Hidden && popupCrossPromote != nullptr)
-            popupCrossPromote->prepareAndShow();
+    popupPause->addPopupEventListener([this, openedIn = gameNumber](BasePopup*, PopupStateType state) {
+        if (state != PopupStateType::Hidden || popupCrossPromote == nullptr || gameNumber != openedIn)
+            return;
+        cancelDragUnderPopup();
+        popupCrossPromote->prepareAndShow();
     });
 }

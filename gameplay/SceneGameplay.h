@@ -5,14 +5,27 @@
 //
 // Each time the scene is entered it resumes the saved classic game or starts a new one; every
 // score increase is shown and stored ("key_current_score"). When the gameplay layer posts
-// "EventGameOver" the scene plays the game-over sound, raises the best score ("hs") when beaten,
-// runs the "NO SPACE LEFT" banner across the screen (z 10) and, 2.3 s after the event, opens the
-// game-over popup with the score and the best score; a signed-in player's score goes to the
-// leaderboard. "EventChangeTheme" recolours the background and the board.
+// "EventGameOver" the scene plays the game-over sound, runs the "NO SPACE LEFT" banner across the
+// screen (z 10) and, 2.3 s after the event, opens the game-over popup with the score and the best
+// score. "EventChangeTheme" recolours the background and the board.
+//
+// The game's end is booked once per game, as soon as the gameplay layer knows that no move is left
+// (up to 1.5 s before the event, which waits for the tray's slide or the board's grey-out): the best
+// score ("hs") is raised when beaten, ahead of that move's write-out, and a signed-in player's score
+// goes to the leaderboard. A player who leaves in between keeps the game's score. An event without
+// a decision before it (another mode) books the end itself.
 //
 // The back key (Esc): closes the pause popup or the cross-promotion popup when one is open, does
 // nothing more than click while the game-over popup is open, and otherwise opens the pause popup,
-// followed when it has closed by the cross-promotion popup (which decides whether it shows).
+// followed when it has closed by the cross-promotion popup (which decides whether it shows). Like a
+// touch, it does nothing while a scene transition runs.
+//
+// Popups and the play: a popup opened over the game ends a drag in progress as a cancel (the block
+// goes back to its slot); leaving for the menu puts a dragged block back without its sound; a
+// replay closes the pause and promotion popups of the game that ended.
+//
+// The layout made with the scene is kept for its life: when the window is resized, the whole of it
+// is fitted, centred, into the new size, with bands of the theme's colour beside it (Scene.h).
 //
 // A new scene is made each time a game is started from the main menu; the game itself lives in
 // the gameplay layer and the settings store. Reference counted like every node; main thread only.
@@ -119,6 +132,12 @@ class SceneGameplay : public engine::Scene, public PopupHost, public LayerGamepl
   private:
     // The end of the game's last step: the game-over popup with the final score and the best.
     void showGameOverPopup(long score);
+    // Raises "hs" when `score` beats it and submits `score` for a signed-in player; once per game.
+    void bookGameEnd(long score);
+    // Ends a drag in progress as a cancel: a popup is about to open over the play.
+    void cancelDragUnderPopup();
+    // A replay: closes the pause and promotion popups, without the promotion that follows a pause.
+    void closePopupsOfTheGameThatEnded();
 
     // Children of the scene (not retained separately); the popups may be missing.
     engine::LayerColor* background = nullptr;
@@ -127,6 +146,10 @@ class SceneGameplay : public engine::Scene, public PopupHost, public LayerGamepl
     PopupPause* popupPause = nullptr;
     PopupCrossPromote* popupCrossPromote = nullptr;
     PopupOutOfMove* popupOutOfMove = nullptr;
+    // Whether the end of the game in progress has been booked (bookGameEnd).
+    bool gameEndBooked = false;
+    // Counts the games started or resumed here: a popup's listener tells whether its game still runs.
+    int gameNumber = 0;
     // "EventWinGame", "EventGameOver", "EventChangeTheme" while the scene runs.
     std::array<engine::RefPtr<engine::EventListenerCustom>, 3> eventListeners;
 };

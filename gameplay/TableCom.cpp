@@ -268,7 +268,7 @@ void TableCom::setEnableTouchEventBlocks(bool enabled)
     }
 }
 
-void TableCom::cancelDragBlock()
+void TableCom::cancelDragBlock(bool playSound)
 {
     if (!draggingBlockNode)
     {
@@ -276,6 +276,8 @@ void TableCom::cancelDragBlock()
     }
     engine::RefPtr<engine::Node> node = draggingBlockNode;
     engine::RefPtr<TableCom> self(this);
+    const bool wasMuted = returnSoundMuted;
+    returnSoundMuted = wasMuted || !playSound;
     if (DraggableCom* drag = draggableOf(node.get()))
     {
         drag->stopDragging();
@@ -284,6 +286,7 @@ void TableCom::cancelDragBlock()
     {
         onTouchCancelledBlocks(node.get(), node->getPosition());
     }
+    returnSoundMuted = wasMuted;
 }
 
 void TableCom::onChangeTheme(ThemeType theme)
@@ -343,6 +346,7 @@ void TableCom::onTouchedBlocks(engine::Node* node, engine::Vec2 location)
     node->setLocalZOrder(DRAG_Z);
     node->stopAllActions();
     liftTarget = location - renderer->getPosition() + engine::Vec2(0.0f, LIFT_CELLS * cellSize.height);
+    liftSecondsLeft = LIFT_SECONDS;
     engine::MoveTo* lift = engine::MoveTo::create(LIFT_SECONDS, liftTarget);
     lift->setTag(LIFT_TAG);
     node->runAction(lift);
@@ -356,11 +360,13 @@ void TableCom::onDragBlocks(engine::Node* node, engine::Vec2 movement)
         return;
     }
     // The lift moves the node to a fixed point; while it runs, that point follows the finger, so the
-    // block ends up where the finger has taken it.
+    // block ends up where the finger has taken it. Each re-aimed segment runs for what is left of the
+    // whole lift, so a finger that moves at every frame does not keep the lift from ending on time.
     if (auto* lift = dynamic_cast<engine::ActionInterval*>(node->getActionByTag(LIFT_TAG)))
     {
         liftTarget = liftTarget + movement;
-        const float remaining = LIFT_SECONDS - static_cast<float>(lift->getElapsed());
+        const float remaining = liftSecondsLeft - static_cast<float>(lift->getElapsed());
+        liftSecondsLeft = remaining;
         node->stopAction(lift);
         if (remaining > 0.0f)
         {
@@ -485,7 +491,10 @@ void TableCom::onTouchCancelledBlocks(engine::Node* node, engine::Vec2 /*positio
         block->getRenderer()->setScale(TRAY_SCALE);
     }
     node->setLocalZOrder(TRAY_Z);
-    SoundManager::getInstance()->playSoundEffectReturnBlock(false, 1.0f);
+    if (!returnSoundMuted)
+    {
+        SoundManager::getInstance()->playSoundEffectReturnBlock(false, 1.0f);
+    }
     if (draggingBlockNode.get() == node)
     {
         draggingBlockNode = nullptr;

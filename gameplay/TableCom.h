@@ -75,8 +75,9 @@ class TableCom : public GridCom
     void reset();
     // Enables or disables dragging of every block (a drag in progress ends as cancelled when disabled).
     void setEnableTouchEventBlocks(bool enabled);
-    // Ends a drag in progress as a cancelled touch; nothing without one.
-    void cancelDragBlock();
+    // Ends a drag in progress as a cancelled touch; nothing without one. Without `playSound` the block
+    // goes back without the return sound (the screen is being left).
+    void cancelDragBlock(bool playSound = true);
     // Forwards to the board.
     void onChangeTheme(ThemeType theme);
 
@@ -185,8 +186,12 @@ class TableCom : public GridCom
     engine::Vec2 lastPreviewCell;
     // Where the lift is heading; moved with the finger while the lift runs.
     engine::Vec2 liftTarget;
+    // The time the current lift segment was given: the lift's own time less what earlier segments ran.
+    float liftSecondsLeft = 0.0f;
     GameMode currentGameMode = GameMode::Classic;
     bool isShowNewEffect = false;
+    // Set while cancelDragBlock(false) runs.
+    bool returnSoundMuted = false;
     OnAllBlocksInBoard onAllBlocksInBoard;
     OnOutOfMove onOutOfMove;
     OnIncreaseScore onIncreaseScore;

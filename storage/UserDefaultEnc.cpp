@@ -50,7 +50,12 @@ std::string UserDefaultEnc::getStringForKey(std::string key, std::string default
     auto entry = cache_.find(key);
     if (entry == cache_.end())
     {
-        std::string stored = engine::KeyValueStore::getInstance().getStringForKey(key, std::string());
+        std::string stored;
+        // A read that failed (an unusable or locked store) is not cached: cached, it would be
+        // written out as empty text over the value still on the disk. The next read asks again.
+        if (engine::KeyValueStore::getInstance().readStringForKey(key, stored) ==
+            engine::KeyValueStore::ReadResult::Failed)
+            return defaultValue;
         entry = cache_.emplace(std::move(key), decrypteData(std::move(stored))).first;
     }
     return entry->second.empty() ? defaultValue : entry->second;

@@ -3,14 +3,16 @@
 // values are kept there as base64 text (keys are stored as they are).
 //
 // Cache: every key read or written is held in memory; the first read of a key fetches and decodes
-// it from the engine's store (at most once per run), later reads and every write touch only
-// memory. storingAllStringMap writes the whole cache out, in ascending byte-wise key order, as ONE
+// it from the engine's store (once per run, unless that read failed), later reads and every write
+// touch only memory. storingAllStringMap writes the whole cache out, in ascending byte-wise key order, as ONE
 // batch of the engine's store: a crash during a write-out leaves the previous write-out intact.
-// Keys that were only read are written out too (as empty text when the store had nothing).
+// Keys that were only read are written out too (as empty text when the store had nothing). A read
+// that failed (an unusable store, one held locked past its busy time-out) is not cached and never
+// written out: the caller gets its default, and the next read asks the store again.
 //
 // Values are byte strings (any byte); an empty value and a missing key look the same to readers,
 // who get their default for both. There are no error results: an unusable engine store reads as
-// empty and a failed write-out is logged by the engine store and leaves the cache as it was.
+// the default and a failed write-out is logged by the engine store and leaves the cache as it was.
 //
 // Threading: main thread only. The singleton lives until the process ends.
 

@@ -33,6 +33,9 @@ prefix=$("$web/build-libs.sh" | tail -n 1)
 native=$root/build
 if [[ ! -f $native/CMakeCache.txt ]]; then
     "$root/tools/install-deps.sh"
+    if [[ -z "${JAVA_HOME:-}" ]] && command -v javac >/dev/null; then
+        export JAVA_HOME=$(dirname "$(dirname "$(readlink -f "$(command -v javac)")")")
+    fi
     cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$native" -j "$jobs" --target tilvane-resources tilvane-asset-packer >/dev/null

@@ -13,10 +13,13 @@ tilvane_need_debs chromium nodejs python3 >&2
 # A nodejs built with its own npm conflicts with Debian's npm package: ask for it only when missing.
 command -v npm >/dev/null || tilvane_need_debs npm >&2
 
-if [[ ! -f $root/build-web/site/index.html || ! -x $root/build/tools/tilvane-promo-service ]]; then
-    echo "no web build: run tools/web-build.sh first (and the native build for the promotion service)" >&2
+if [[ ! -f $root/build-web/site/index.html || ! -f $root/build/CMakeCache.txt ]]; then
+    echo "no web build: run tools/web-build.sh first" >&2
     exit 1
 fi
+# The tests also run the desktop game (its screenshots and drops are the reference) and the
+# reference promotion service, both from the native tree.
+cmake --build "$root/build" --target tilvane tilvane-promo-service >/dev/null
 
 # npm ci only when the lock changed since the last install; no install scripts (puppeteer-core has
 # none that matter, and none may fetch a browser).

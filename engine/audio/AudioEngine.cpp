@@ -24,6 +24,11 @@ constexpr const char* TAG = "AUDIO";
 constexpr int MIXER_FREQUENCY = 44100;
 constexpr int MIXER_CHANNELS_OUT = 2;
 constexpr int MIXER_BUFFER_FRAMES = 1024;
+// A silent run's mixer sits on SDL's dummy device, whose thread sleeps one buffer's length between
+// callbacks; closing the device (SDL_Quit at the end of the run) waits for that sleep. A short
+// buffer (about 1.5 ms) keeps every headless run's end from waiting tens of milliseconds on it; its
+// callbacks mix nothing.
+constexpr int SILENT_BUFFER_FRAMES = 64;
 constexpr int INITIAL_CHANNELS = 32;
 constexpr int MAX_CHANNELS = 256;
 
@@ -126,7 +131,8 @@ bool AudioCore::openMixer(bool onDevice)
     if (initialised != 0)
         return false;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIXER_FREQUENCY, MIX_DEFAULT_FORMAT, MIXER_CHANNELS_OUT, MIXER_BUFFER_FRAMES) != 0)
+    const int bufferFrames = onDevice ? MIXER_BUFFER_FRAMES : SILENT_BUFFER_FRAMES;
+    if (Mix_OpenAudio(MIXER_FREQUENCY, MIX_DEFAULT_FORMAT, MIXER_CHANNELS_OUT, bufferFrames) != 0)
     {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -19,29 +19,53 @@
 namespace engine
 {
 
-namespace
+namespace number_text_detail
 {
 
-#if !TILVANE_FLOAT_CHARCONV
-template <class T>
-std::string shortestPrintf(T value, int maxDigits)
+std::string shortestTextPrintf(double value, int maxDigits)
 {
-    char buffer[40];
     if (std::isnan(value))
         return std::signbit(value) ? "-nan" : "nan";
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
+    // A float given here (maxDigits 9) must read back as that float, not as the double it widened to.
+    const bool isFloat = maxDigits <= 9;
+    char buffer[40];
     for (int digits = 1; digits <= maxDigits; ++digits)
     {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-        if (static_cast<T>(std::strtod(buffer, nullptr)) == value)
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        const double back = std::strtod(buffer, nullptr);
+        if (isFloat ? static_cast<float>(back) == static_cast<float>(value) : back == value)
             break;
     }
     return buffer;
 }
-#endif
 
-} // namespace
+bool parseDoubleStrtod(std::string_view text, double& out)
+{
+    // strtod takes more than from_chars does: blanks, '+' and hexadecimal are refused first.
+    if (text.empty() || text.size() > 200)
+        return false;
+    const size_t digitsAt = text.front() == '-' ? 1 : 0;
+    if (digitsAt >= text.size())
+        return false;
+    const char first = text[digitsAt];
+    const bool startsWell = (first >= '0' && first <= '9') || first == '.' || first == 'i' || first == 'I' ||
+                            first == 'n' || first == 'N';
+    const bool hex = text.size() > digitsAt + 1 && first == '0' && (text[digitsAt + 1] == 'x' || text[digitsAt + 1] == 'X');
+    if (!startsWell || hex)
+        return false;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace number_text_detail
 
 std::string shortestText(double value)
 {
@@ -49,7 +73,7 @@ std::string shortestText(double value)
     char buffer[40];
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 #else
-    return shortestPrintf(value, 17);
+    return number_text_detail::shortestTextPrintf(value, 17);
 #endif
 }
 
@@ -59,7 +83,7 @@ std::string shortestText(float value)
     char buffer[40];
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 #else
-    return shortestPrintf(value, 9);
+    return number_text_detail::shortestTextPrintf(static_cast<double>(value), 9);
 #endif
 }
 
@@ -73,25 +97,7 @@ bool parseDouble(std::string_view text, double& out)
     out = value;
     return true;
 #else
-    // strtod takes more than from_chars does: blanks, '+' and hexadecimal are refused first.
-    if (text.empty() || text.size() > 200)
-        return false;
-    const size_t digitsAt = text.front() == '-' ? 1 : 0;
-    if (digitsAt >= text.size())
-        return false;
-    const char first = text[digitsAt];
-    const bool startsWell = (first >= '0' && first <= '9') || first == '.' || first == 'i' || first == 'I' ||
-                            first == 'n' || first == 'N';
-    if (!startsWell || (text.size() > digitsAt + 1 && first == '0' && (text[digitsAt + 1] | 0x20) == 'x'))
-        return false;
-    const std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || errno == ERANGE)
-        return false;
-    out = value;
-    return true;
+    return number_text_detail::parseDoubleStrtod(text, out);
 #endif
 }
 

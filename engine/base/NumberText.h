@@ -15,4 +15,13 @@ std::string shortestText(float value);
 // False, `out` unchanged, when `text` is not wholly a number or the number is out of range.
 bool parseDouble(std::string_view text, double& out);
 
+// The C library's forms of the same, which the functions above use where the C++ library lacks
+// floating-point to_chars/from_chars (the browser build's); built everywhere, so that tests hold
+// them to the same results.
+namespace number_text_detail
+{
+std::string shortestTextPrintf(double value, int maxDigits);
+bool parseDoubleStrtod(std::string_view text, double& out);
+} // namespace number_text_detail
+
 } // namespace engine

@@ -11,6 +11,9 @@
 // SDL queues its own hidden and shown events for the same changes: they are dropped, so the
 // application sees each change once, when it happens.
 //
+// A still screen (nothing changed for half a second) gets a frame every tenth of a second instead
+// of one per display refresh, until something changes or the player touches, clicks or types.
+//
 // The canvas follows the page: after a resize, or a change of the device pixel ratio, its drawing
 // buffer is its CSS size times the ratio again, and the director's frame size follows. The page
 // hears of the first frame drawn (Module.tilvaneFirstFrame), and of audio being allowed: browsers
@@ -24,6 +27,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/Node.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -35,6 +39,12 @@
 namespace
 {
 
+// A screen unchanged for this many frames is still: the frames then come every STILL_INTERVAL_MS
+// instead of at each of the display's (each animation frame costs the page work of its own even
+// when nothing is drawn). The first change, or any input, brings the display's rate back.
+constexpr int STILL_FRAMES = 30;
+constexpr int STILL_INTERVAL_MS = 100;
+
 struct Loop
 {
     engine::Window* window = nullptr;
@@ -42,6 +52,9 @@ struct Loop
     bool paused = false;
     bool fitPending = true;
     bool firstFrameTold = false;
+    uint64_t lastChange = 0;
+    int stillFrames = 0;
+    bool slowed = false;
 };
 
 Loop g_loop;
@@ -82,6 +95,31 @@ void fitCanvas()
 // SDL's queue, but for its own word on the page's visibility: it comes late (from the queue, at the
 // next frame, which a hidden page does not get), and also for changes before the game had started.
 // The page's visibility callback is the one source of the life cycle here.
+void setFullRate()
+{
+    g_loop.stillFrames = 0;
+    if (!g_loop.slowed)
+        return;
+    g_loop.slowed = false;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
+// After a frame: slows the frames down once the screen has been still long enough.
+void noteStillness()
+{
+    const uint64_t change = engine::Node::getChangeCount() + g_loop.window->getPresentedFrames();
+    if (change != g_loop.lastChange)
+    {
+        g_loop.lastChange = change;
+        setFullRate();
+        return;
+    }
+    if (g_loop.slowed || ++g_loop.stillFrames < STILL_FRAMES)
+        return;
+    g_loop.slowed = true;
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, STILL_INTERVAL_MS);
+}
+
 void handleQueuedEvents()
 {
     SDL_Event event;
@@ -122,6 +160,7 @@ void frame()
         return;
     }
     g_loop.window->stepFrame();
+    noteStillness();
     if (!g_loop.firstFrameTold && g_loop.window->getPresentedFrames() > 0)
     {
         g_loop.firstFrameTold = true;
@@ -166,6 +205,7 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
         g_loop.paused = false;
         g_loop.window->startFrames(); // the time hidden is no frame time
         emscripten_resume_main_loop();
+        setFullRate();
     }
     if (application != nullptr && application->isInBackground())
         sendWindowEvent(SDL_WINDOWEVENT_SHOWN);
@@ -191,6 +231,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tilvane_page_end()
     if (engine::Application* application = engine::Application::getInstance())
         application->terminate();
     finish();
+}
+
+// The player touched, clicked or pressed a key: frames at the display's rate again, at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void tilvane_page_input()
+{
+    if (g_loop.window != nullptr && !g_loop.paused)
+        setFullRate();
 }
 
 // The page's music package has landed in the resources (CONTRACT.md of the web build).
@@ -223,6 +270,10 @@ void runFrameLoop(Window& window, std::function<void()> ended)
         }
         for (const kind of (["pointerdown", "touchend", "mousedown", "keydown"]))
             document.addEventListener(kind, resumeAudio, {capture : true, passive : true});
+        // A still screen's slow frames go back to the display's rate before SDL queues the input.
+        for (const kind of (["pointerdown", "pointermove", "touchstart", "touchmove", "mousedown", "mousemove",
+                              "keydown", "wheel"]))
+            window.addEventListener(kind, function() { _tilvane_page_input(); }, {capture : true, passive : true});
     });
     // 0: at the display's own rate (requestAnimationFrame); false: this call returns at once.
     emscripten_set_main_loop(frame, 0, false);

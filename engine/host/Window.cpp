@@ -8,6 +8,10 @@
 #include "engine/scene/Node.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(TILVANE_HAS_X11)
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +26,28 @@ namespace
 // by at most this much instead of by the whole pause.
 constexpr float MAX_FRAME_DT = 0.25f;
 
+// The size X itself gives the window, in window points; nothing on other window systems.
+std::optional<WindowSize> x11WindowSize(SDL_Window* window)
+{
+#if defined(TILVANE_HAS_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+        return std::nullopt;
+    return WindowSize{attributes.width, attributes.height};
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
 } // namespace
 
 Window::Window(SDL_Window* window, std::unique_ptr<Renderer> renderer, bool ownsVideo)
-    : window_(window), renderer_(std::move(renderer)), ownsVideo_(ownsVideo)
+    : window_(window), renderer_(std::move(renderer)), ownsVideo_(ownsVideo), nativeSize_(x11WindowSize)
 {
 }
 
@@ -59,8 +81,31 @@ bool Window::isFullscreen() const
 
 void Window::toggleFullscreen()
 {
-    if (!state_.setFullscreen(window_, !isFullscreen(), SDL_GetTicks64()))
+    const uint64_t now = SDL_GetTicks64();
+    if (!state_.setFullscreen(window_, !isFullscreen(), now))
         ENGINE_LOG_WARN("WINDOW", "cannot switch fullscreen: %s", SDL_GetError());
+    // The new size comes with the window's size-changed event. SDL makes that event up from the
+    // request itself; where no window manager carries the request out, the window keeps its size.
+    windowSystemCheckDueMs_ = now + WINDOW_SYSTEM_SETTLE_MS;
+}
+
+void Window::checkWindowSystemSize(uint64_t nowMs)
+{
+    if (windowSystemCheckDueMs_ == 0 || nowMs < windowSystemCheckDueMs_)
+        return;
+    windowSystemCheckDueMs_ = 0;
+    const std::optional<WindowSize> real = nativeSize_ ? nativeSize_(window_) : std::nullopt;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!real || (real->width == w && real->height == h) || real->width <= 0 || real->height <= 0)
+        return;
+    // Drawing for a size the window does not have shows a part of every frame, and touches miss.
+    ENGINE_LOG_WARN("WINDOW", "the window stayed %dx%d, not %dx%d (no window manager?); it stays as it is", real->width,
+                    real->height, w, h);
+    if (isFullscreen())
+        state_.setFullscreen(window_, false, nowMs);
+    SDL_SetWindowSize(window_, real->width, real->height);
     updateFrameSize();
 }
 
@@ -409,6 +454,7 @@ void Window::stepFrame()
                                                                static_cast<double>(SDL_GetPerformanceFrequency())));
     lastStepCounter_ = nowCounter;
     Director::getInstance()->mainLoop(dt);
+    checkWindowSystemSize(SDL_GetTicks64());
     state_.saveIfDue(window_, SDL_GetTicks64());
 }
 

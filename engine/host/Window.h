@@ -17,10 +17,12 @@
 //  - minimised or hidden → Application::enterBackground(); restored or shown → enterForeground()
 //    (the touches in progress are cancelled first);
 //  - closed, or Ctrl+Q → Director::end() and Application::terminate().
-// After each resize the director's frame size follows the output size, so the design width
-// follows the aspect ratio. It opens where it was last closed, as large, maximised or fullscreen
-// as it was, brought back onto the displays there are now (WindowState, in the key-value store of
-// the writable path); the state is saved shortly after each change and when the window goes.
+// After each size-changed event the director's frame size follows the output size, so the design
+// width follows the aspect ratio (and the running scene fits its layout into it). A fullscreen
+// request that no window manager carries out (SDL reports the requested size all the same) is
+// found a moment later and undone, so the window never draws for a size it does not have. It opens where it was last
+// closed, as large, maximised or fullscreen as it was, brought back onto the displays there are now (WindowState, in
+// the key-value store of the writable path); the state is saved shortly after each change and when the window goes.
 // Main thread only; SDL video must not be in headless (dummy) use by a headless Renderer at the
 // same time.
 
@@ -28,7 +30,9 @@
 #include "engine/render/FrameDrawer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,13 @@ namespace engine
 
 class Renderer;
 class Scene;
+
+// A window's size in window points.
+struct WindowSize
+{
+    int width = 0;
+    int height = 0;
+};
 
 class Window : public FrameDrawer
 {
@@ -77,8 +88,21 @@ class Window : public FrameDrawer
     // One SDL event (public so the frame loop and tests share the same path).
     void handleEvent(const SDL_Event& event);
 
+    // The size follows with the window's size-changed event; a moment later the size the window
+    // system really gave the window is checked (checkWindowSystemSize).
     void toggleFullscreen();
     bool isFullscreen() const;
+    // How long after a fullscreen request the window system has to carry it out.
+    static constexpr uint64_t WINDOW_SYSTEM_SETTLE_MS = 400;
+    // Once WINDOW_SYSTEM_SETTLE_MS have passed since a fullscreen request (run() calls it every
+    // frame): when the window system tells a size (X11) other than SDL's, no window manager has
+    // carried the request out, so the window leaves fullscreen and keeps the size it really has.
+    void checkWindowSystemSize(uint64_t nowMs);
+    // Tests: how the window system's own size of the window is read (nothing: not known).
+    void setNativeSizeProbe(std::function<std::optional<WindowSize>(SDL_Window*)> probe)
+    {
+        nativeSize_ = std::move(probe);
+    }
     // Copies the output size into the director's frame size and the renderer's design height.
     void updateFrameSize();
 
@@ -138,6 +162,8 @@ class Window : public FrameDrawer
     uint64_t presentedFrames_ = 0;
     uint64_t lastStepCounter_ = 0;
     WindowState state_;
+    std::function<std::optional<WindowSize>(SDL_Window*)> nativeSize_;
+    uint64_t windowSystemCheckDueMs_ = 0; // 0: no check pending
 };
 
 } // namespace engine

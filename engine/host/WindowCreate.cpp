@@ -48,6 +48,9 @@ std::unique_ptr<Window> Window::create(const std::string& title)
     std::unique_ptr<Window> result(new Window(window, std::move(renderer), ownsVideo));
     result->state_ = state;
     result->updateFrameSize();
+    // Opened fullscreen as it was closed: the window system may not carry that out either.
+    if (state.getGeometry().fullscreen)
+        result->windowSystemCheckDueMs_ = SDL_GetTicks64() + WINDOW_SYSTEM_SETTLE_MS;
     return result;
 }
 

@@ -278,7 +278,11 @@ void KeyValueStore::reportProblem(const char* what, const char* detail)
 void KeyValueStore::close()
 {
     stopWriter();
+    // Closing a usable database checkpoints its log into the file: a change of the files too.
+    const bool checkpoints = connection_ != nullptr;
     connection_.reset();
+    if (checkpoints && commitObserver_)
+        commitObserver_();
     openedPath_.clear();
     openFailed_ = false;
     problemReported_ = false;
@@ -365,11 +369,11 @@ bool stepWrite(sqlite3_stmt* statement)
 
 } // namespace
 
-bool KeyValueStore::fetch(const std::string& key, std::string& value)
+KeyValueStore::ReadResult KeyValueStore::fetch(const std::string& key, std::string& value)
 {
     Connection* db = connection();
     if (db == nullptr)
-        return false;
+        return ReadResult::Failed;
     bindKey(db->select, 1, key);
     const int result = sqlite3_step(db->select);
     if (result == SQLITE_ROW)
@@ -388,13 +392,20 @@ bool KeyValueStore::fetch(const std::string& key, std::string& value)
     }
     sqlite3_reset(db->select);
     sqlite3_clear_bindings(db->select);
-    return result == SQLITE_ROW;
+    if (result == SQLITE_ROW)
+        return ReadResult::Found;
+    return result == SQLITE_DONE ? ReadResult::Missing : ReadResult::Failed;
+}
+
+KeyValueStore::ReadResult KeyValueStore::readStringForKey(const std::string& key, std::string& value)
+{
+    return fetch(key, value);
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue)
 {
     std::string value;
-    return fetch(key, value) ? value : defaultValue;
+    return fetch(key, value) == ReadResult::Found ? value : defaultValue;
 }
 
 bool KeyValueStore::setStringForKey(const std::string& key, const std::string& value)
@@ -405,13 +416,13 @@ bool KeyValueStore::setStringForKey(const std::string& key, const std::string& v
 bool KeyValueStore::hasKey(const std::string& key)
 {
     std::string value;
-    return fetch(key, value);
+    return fetch(key, value) == ReadResult::Found;
 }
 
 int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue)
 {
     std::string value;
-    return fetch(key, value) ? parseInteger(value) : defaultValue;
+    return fetch(key, value) == ReadResult::Found ? parseInteger(value) : defaultValue;
 }
 
 bool KeyValueStore::setIntegerForKey(const std::string& key, int value)

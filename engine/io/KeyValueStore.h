@@ -50,6 +50,16 @@ class KeyValueStore
 
     // The value stored under `key`, or `defaultValue` when there is none or the store is unusable.
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = std::string());
+    // One read that tells a missing value from a read that failed (an unusable store, a database
+    // held locked past the busy time-out): callers that write what they read back must not take a
+    // failure for "nothing stored". `value` is set only when Found.
+    enum class ReadResult
+    {
+        Found,
+        Missing,
+        Failed,
+    };
+    ReadResult readStringForKey(const std::string& key, std::string& value);
     // False when the value could not be stored.
     bool setStringForKey(const std::string& key, const std::string& value);
 
@@ -78,8 +88,9 @@ class KeyValueStore
     {
         return writerOnMainThread_;
     }
-    // Called after every change that reached the database file (a committed batch, a removal), on
-    // the thread that made it: the main thread, or the writer thread for its batches. The browser
+    // Called after every change that reached the database files (a committed batch, a removal, a
+    // close that checkpointed the log), on the thread that made it: the main thread, or the writer
+    // thread for its batches. The browser
     // host copies the data folder to lasting storage from here. Set it before anything is written;
     // empty: none.
     void setCommitObserver(std::function<void()> observer);
@@ -95,9 +106,12 @@ class KeyValueStore
 
     // Whether the database is open and usable (opening it when needed).
     bool isUsable();
-    // Waits for the writer, stops its thread and closes the database; the next call opens it again
-    // (tests use it to simulate a restart). Close it before fork() when the child process will use
-    // the store: neither an SQLite connection nor a thread can be carried across a fork.
+    // Waits for the writer, stops its thread and closes the database; the next call opens it again.
+    // Closing checkpoints the write-ahead log into settings.db and removes the log, so that the
+    // file alone holds every committed value (a copy or a backup of it then holds the player's
+    // data); the game closes the store at its end and whenever it goes to the background. Tests
+    // use it to simulate a restart. Close it before fork() when the child process will use the
+    // store: neither an SQLite connection nor a thread can be carried across a fork.
     void close();
     // The database file the store uses (or would use): writable path + "settings.db".
     std::string getDatabasePath();
@@ -121,8 +135,8 @@ class KeyValueStore
     bool writeBatches(Connection* db, const Batch* batches, size_t count);
     void runWriter();
     void stopWriter();
-    // Reads the value of `key` into `value`; false when there is none (or the store is unusable).
-    bool fetch(const std::string& key, std::string& value);
+    // Reads the value of `key` into `value` (set only when Found).
+    ReadResult fetch(const std::string& key, std::string& value);
     void reportProblem(const char* what, const char* detail);
 
     std::unique_ptr<Connection> connection_;

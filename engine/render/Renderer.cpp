@@ -108,6 +108,34 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window)
     return std::unique_ptr<Renderer>(new Renderer(renderer, nullptr, software));
 }
 
+bool Renderer::resizeHeadless(int width, int height)
+{
+    if (headlessSurface_ == nullptr || inFrame_ || width <= 0 || height <= 0)
+    {
+        ENGINE_LOG_ERROR("RENDER", "cannot resize this output to %dx%d", width, height);
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (renderer == nullptr)
+    {
+        ENGINE_LOG_ERROR("RENDER", "cannot make a %dx%d output: %s", width, height, SDL_GetError());
+        if (surface != nullptr)
+            SDL_FreeSurface(surface);
+        return false;
+    }
+    // A software renderer draws into one fixed surface: the new size needs a new renderer, and
+    // everything uploaded to the old one goes with it (the generation tells the textures).
+    targets_.clear();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(headlessSurface_);
+    renderer_ = renderer;
+    headlessSurface_ = surface;
+    generation_ = nextGeneration++;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
 int Renderer::getOutputWidth() const
 {
     int w = 0;

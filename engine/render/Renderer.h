@@ -68,6 +68,11 @@ class Renderer : public FrameDrawer
     void beginFrame();
     void endFrame();
 
+    // A headless renderer's output becomes width × height pixels (black until the next frame), as
+    // a window's does when it is resized. Between frames only; false (one log line, nothing
+    // changed) for a window's renderer, a bad size, or when SDL cannot make the new output.
+    // Textures and render targets upload again for the new output when next used.
+    bool resizeHeadless(int width, int height);
     // Output size in pixels (re-read from SDL, so it follows window resizes and HiDPI).
     int getOutputWidth() const;
     int getOutputHeight() const;

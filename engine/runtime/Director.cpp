@@ -57,8 +57,27 @@ void Director::setFrameSize(float pixelWidth, float pixelHeight)
                          static_cast<double>(pixelHeight));
         return;
     }
+    const Size before = getVisibleSize();
     frameSize_ = Size(pixelWidth, pixelHeight);
     Node::markChanged();
+    if (getVisibleSize() != before)
+        notifyVisibleSizeChanged();
+}
+
+void Director::notifyVisibleSizeChanged()
+{
+    // A finger's path so far was in the old mapping from pixels to the scene: a drag goes on
+    // no further than a pause would let it.
+    eventDispatcher_->dispatchAllTouchesCancelled();
+    const Size visible = getVisibleSize();
+    // Every scene that shows or is about to, each once; a scene may replace itself meanwhile.
+    std::vector<RefPtr<Scene>> scenes;
+    for (Scene* scene : {runningScene_, nextScene_, transition_ != nullptr ? transition_->getOutScene() : nullptr})
+        if (scene != nullptr &&
+            std::none_of(scenes.begin(), scenes.end(), [scene](const RefPtr<Scene>& s) { return s.get() == scene; }))
+            scenes.emplace_back(scene);
+    for (const RefPtr<Scene>& scene : scenes)
+        scene->onVisibleSizeChanged(visible);
 }
 
 Size Director::getVisibleSize() const

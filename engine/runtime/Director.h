@@ -5,7 +5,9 @@
 //
 // Resolution: design resolution 640 × 1136 with the fixed-height policy. The visible height is the
 // design height; the visible width follows the output's aspect ratio (1136 × w / h). The visible
-// origin is (0, 0) and the window size in design units equals the visible size.
+// origin is (0, 0) and the window size in design units equals the visible size. A scene keeps the
+// layout it was made with when the output changes size afterwards: it fits it into the new
+// visible area (Scene.h).
 //
 // Frames: mainLoop(dt) runs, in order, the main-thread queue, a pending scene change, the actions,
 // the scheduler, the transition being shown, drawing (through the FrameDrawer, if one is set) and
@@ -54,7 +56,10 @@ class Director
     {
         return designSize_;
     }
-    // The output size in pixels (window, or headless surface). Non-positive sizes are ignored.
+    // The output size in pixels (window, or headless surface). Non-positive sizes are ignored. When
+    // the visible size changes, the touches in progress are cancelled and every scene alive (the
+    // running one, the one waiting to run, the one a transition leaves) hears
+    // Scene::onVisibleSizeChanged().
     void setFrameSize(float pixelWidth, float pixelHeight);
     const Size& getFrameSize() const
     {
@@ -223,6 +228,7 @@ class Director
     void dropScenes(const std::vector<Scene*>& live, const Scene* keep, const Scene* keepToo);
     void releaseScene(Scene* scene);
     void notifySceneChanged();
+    void notifyVisibleSizeChanged();
     void notifyRunningScene();
 
     Size designSize_{DEFAULT_DESIGN_WIDTH, DEFAULT_DESIGN_HEIGHT};

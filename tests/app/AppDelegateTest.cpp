@@ -9,10 +9,13 @@
 #include "app/LayerMainMenu.h"
 #include "app/SceneMainMenu.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/host/LateResources.h"
 #include "engine/text/Label.h"
 #include "promotion/LocalConfigManager.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <memory>
@@ -61,6 +64,32 @@ class AppDelegateTest : public screentest::ScreenTest
         return store.hasKey(key) ? UserDefaultEnc::base64_decode(store.getStringForKey(key)) : "(none)";
     }
 
+    // The decoded value of `key` in a copy of settings.db alone (what a backup of that one file
+    // would give back), "(none)" when the copy holds nothing under it.
+    std::string inMainFileAlone(const std::string& key) const
+    {
+        const std::filesystem::path copy = dir / "copy";
+        std::filesystem::remove_all(copy);
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy_file(dir / "settings.db", copy / "settings.db");
+        sqlite3* db = nullptr;
+        std::string value = "(none)";
+        if (sqlite3_open_v2((copy / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        {
+            sqlite3_stmt* select = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &select, nullptr) == SQLITE_OK)
+            {
+                sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(select) == SQLITE_ROW)
+                    value =
+                        UserDefaultEnc::base64_decode(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+            }
+            sqlite3_finalize(select);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+
     std::unique_ptr<AppDelegate> app;
 };
 
@@ -84,6 +113,28 @@ TEST_F(AppDelegateTest, StartConfiguresTheViewLoadsTheSheetsStartsTheMusicAndRun
     EXPECT_EQ(onDisk("storing_key_current_theme"), "1");
     EXPECT_EQ(menu()->getLayerMainMenu()->getHighestScoreLabel()->getString(), "0");
     EXPECT_FALSE(std::filesystem::exists(dir / "data.sav"));
+}
+
+// Where the music comes after the start (the browser's page fetches it after the menu), its arrival
+// starts it only when it is switched on and nothing plays it already.
+TEST_F(AppDelegateTest, MusicThatArrivesLateStartsOnlyWhenOnAndNotPlaying)
+{
+    start();
+    SoundManager* sound = SoundManager::getInstance();
+    engine::EventDispatcher* events = director()->getEventDispatcher();
+    const int playing = sound->getMusicAudioId();
+    ASSERT_EQ(engine::AudioEngine::getState(playing), engine::AudioState::PLAYING);
+    events->dispatchCustomEvent(engine::host::MUSIC_ARRIVED_EVENT);
+    EXPECT_EQ(sound->getMusicAudioId(), playing); // not started twice
+
+    sound->stopBackgroundMusic(); // as if the file had been missing at the start
+    sound->setCanPlayBackgroundMusic(false);
+    events->dispatchCustomEvent(engine::host::MUSIC_ARRIVED_EVENT);
+    EXPECT_EQ(engine::AudioEngine::getState(sound->getMusicAudioId()), engine::AudioState::ERROR);
+
+    sound->setCanPlayBackgroundMusic(true);
+    events->dispatchCustomEvent(engine::host::MUSIC_ARRIVED_EVENT);
+    EXPECT_EQ(engine::AudioEngine::getState(sound->getMusicAudioId()), engine::AudioState::PLAYING);
 }
 
 TEST_F(AppDelegateTest, StartCarriesAnOldSaveOverBeforeTheMenuShowsIt)
@@ -128,6 +179,26 @@ TEST_F(AppDelegateTest, BackgroundStopsTheLoopWritesEverySettingAndPausesAudioFo
     app->enterBackground();
     EXPECT_EQ(onDisk("hs"), "42");
     app->enterForeground();
+}
+
+// The store keeps a write-ahead log; a player who backs up or moves settings.db alone must find
+// everything in it once the game is in the background or has ended.
+TEST_F(AppDelegateTest, BackgroundAndTheEndLeaveEverySettingInSettingsDbAlone)
+{
+    start();
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "42");
+    app->enterBackground();
+    EXPECT_EQ(inMainFileAlone("hs"), "42");
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.db-wal"));
+    app->enterForeground();
+
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "43");
+    UserDefaultEnc::getInstance()->storingAllStringMapInBackground(); // a move's write-out
+    UserDefaultEnc::getInstance()->setStringForKey("key_current_score", "7");
+    app->terminate();
+    EXPECT_EQ(inMainFileAlone("hs"), "43");
+    EXPECT_EQ(inMainFileAlone("key_current_score"), "7");
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.db-wal"));
 }
 
 TEST_F(AppDelegateTest, DestroyWritesTheSettingsOutOnce)

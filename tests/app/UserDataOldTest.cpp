@@ -8,6 +8,7 @@
 #include "storage/UserDefaultEnc.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,53 @@ TEST_F(UserDataOldTest, OldSaveIsKeptWhenTheSettingsStoreCannotTakeIt)
     EXPECT_FALSE(fs::exists(saveFile()));
     restart();
     EXPECT_EQ(setting("hs"), "1234");
+}
+
+// Nothing to carry over: no file is written only to be deleted (a fresh installation still gets
+// the old save's defaults, once, and a later start touches neither the folder nor the store).
+TEST_F(UserDataOldTest, WithoutAnOldSaveNoFileIsWrittenAndAFreshStoreGetsTheDefaults)
+{
+    UserDataOld::getInstance();
+    EXPECT_FALSE(fs::exists(saveFile()));
+    EXPECT_TRUE(carryOverOldSave());
+    EXPECT_FALSE(fs::exists(saveFile()));
+    restart();
+    EXPECT_EQ(setting("hs"), "0");
+    EXPECT_EQ(setting("storing_key_current_theme"), "1");
+    EXPECT_EQ(setting(BANNER_KEY), "0");
+    EXPECT_EQ(setting("can_play_sound_effect"), "1");
+
+    restart();
+    EXPECT_FALSE(carryOverOldSave());
+    EXPECT_FALSE(fs::exists(saveFile()));
+}
+
+// A store that cannot be read at start (held locked past its busy time-out) is no empty store:
+// carrying the old save over would write its best score over the player's own once the store
+// can be written again. The save waits for a start that can read the store.
+TEST_F(UserDataOldTest, AStoreThatCannotBeReadAtStartGetsNothingCarriedOver)
+{
+    storeOnDisk("hs", "1234");
+    storeOnDisk("storing_key_current_theme", "2");
+    const std::string old = bytesOf({0x32, 0x00, 0x00, 0x00, 1, 0, 1, 0});
+    writeSave(old);
+    engine::KeyValueStore::getInstance().close();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    UserDefaultEnc::resetForTests(); // a new run: nothing has been read yet
+
+    EXPECT_FALSE(carryOverOldSave());
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    engine::KeyValueStore::getInstance().close(); // the lock has gone: the store opens afresh
+    UserDefaultEnc::getInstance()->storingAllStringMap();
+    EXPECT_EQ(readSave(), old);
+    restart();
+    EXPECT_EQ(setting("hs"), "1234");
+    EXPECT_EQ(setting("storing_key_current_theme"), "2");
 }
 
 TEST_F(UserDataOldTest, CreatingTheInstanceRewritesTheFileAsEightBytes)

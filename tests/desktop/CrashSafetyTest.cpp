@@ -86,16 +86,17 @@ class CrashSafetyTest : public ::testing::Test
         fs::create_directories(dir);
         return dir;
     }
-    std::vector<std::string> gameArguments(const std::string& data, const std::string& script)
+    std::vector<std::string> gameArguments(const std::string& data, const std::string& script,
+                                           const char* program = TILVANE_EXE)
     {
         const std::string scriptPath = scratch + "/run.script";
         std::ofstream(scriptPath) << script;
-        return {TILVANE_EXE, "--headless", "--seed", "5", "--data-dir", data, "--script", scriptPath};
+        return {program, "--headless", "--seed", "5", "--data-dir", data, "--script", scriptPath};
     }
     processtest::Result play(const std::string& data, const std::string& script,
-                             const std::vector<std::string>& environment = {})
+                             const std::vector<std::string>& environment = {}, const char* program = TILVANE_EXE)
     {
-        return processtest::run(gameArguments(data, script), scratch, "", environment);
+        return processtest::run(gameArguments(data, script, program), scratch, "", environment);
     }
     static SavedGame saved(const std::string& data)
     {
@@ -152,19 +153,38 @@ TEST_F(CrashSafetyTest, AKillAfterTheMovesResumesTheGameOfTheLastMove)
 
 TEST_F(CrashSafetyTest, AKillInTheMiddleOfAWriteOutLosesNothingOfThePreviousOne)
 {
+#if !defined(TILVANE_HOOKED_EXE)
+    GTEST_SKIP() << "no game with the test hooks in this tree (TILVANE_TEST_HOOKS is off)";
+#else
     const std::string firstMoves = std::string(MOVES) + "settle\n";
     const SavedGame beforeLater = reference("before", firstMoves);
     const SavedGame withLater = reference("with", firstMoves + LATER_MOVE);
     ASSERT_FALSE(withLater.sameGame(beforeLater)) << "the later move changes the game";
 
     const std::string data = dataDir("cut");
-    const processtest::Result cut = play(data, firstMoves + LATER_MOVE + "quit\n",
-                                         {std::string("TILVANE_TEST_KILL_IN_WRITEOUT_AFTER=") + LATER_MOVE_STARTS});
+    const processtest::Result cut =
+        play(data, firstMoves + LATER_MOVE + "quit\n",
+             {std::string("TILVANE_TEST_KILL_IN_WRITEOUT_AFTER=") + LATER_MOVE_STARTS}, TILVANE_HOOKED_EXE);
     ASSERT_EQ(cut.signal, SIGKILL) << "the later move's write-out was to be cut short: " << cut.err;
     const SavedGame afterCut = saved(data);
     EXPECT_TRUE(afterCut.sameGame(beforeLater)) << afterCut << "\nexpected " << beforeLater;
     const SavedGame afterRestart = resumed(data);
     EXPECT_TRUE(afterRestart.sameGame(beforeLater)) << afterRestart << "\nexpected " << beforeLater;
+#endif
+}
+
+// The game players get (build/tilvane, the install, the package) has no test hooks: the kill
+// variable means nothing to it. Its normal end leaves every setting in settings.db itself, with
+// no write-ahead log beside it.
+TEST_F(CrashSafetyTest, ThePlayersGameIgnoresTheTestHooksVariablesAndEndsWithSettingsDbAlone)
+{
+    const std::string data = dataDir("player");
+    const processtest::Result run =
+        play(data, std::string(MOVES) + "quit\n", {"TILVANE_TEST_KILL_IN_WRITEOUT_AFTER=0"});
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(data + "/settings.db-wal"));
+    EXPECT_FALSE(fs::exists(data + "/data.sav"));
 }
 
 TEST_F(CrashSafetyTest, SigtermMidGameEndsItLikeAClosedWindowAndTheNextStartResumes)

@@ -2,7 +2,10 @@
 // before its first frame, a good one plays to its end and the run ends as the script says.
 
 #include "ProcessSupport.h"
+#include "TraceSupport.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -90,6 +93,53 @@ TEST_F(ScriptRunTest, CrashEndsTheProcessAtOnceWithoutAnyHook)
     const processtest::Result crashed = play("tap 320 568\nwait 0.1\ncrash\nquit\n");
     EXPECT_EQ(crashed.signal, SIGKILL);
     EXPECT_EQ(crashed.err.find(FRAMES_RUN), std::string::npos) << crashed.err;
+}
+
+// The colour of the pixel (x, y) of a PNG, as 0xRRGGBB; 0x1000000 when it cannot be read.
+uint32_t pixelOf(const std::string& png, int x, int y)
+{
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (loaded == nullptr)
+        return 0x1000000u;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (rgb == nullptr)
+        return 0x1000000u;
+    uint32_t colour = 0x1000000u;
+    if (x >= 0 && y >= 0 && x < rgb->w && y < rgb->h)
+        colour = static_cast<const uint32_t*>(rgb->pixels)[y * (rgb->pitch / 4) + x] & 0xffffffu;
+    SDL_FreeSurface(rgb);
+    return colour;
+}
+
+TEST_F(ScriptRunTest, ResizeChangesTheOutputAndTheGameFitsIntoItAndPlaysOn)
+{
+    // Laid out for 405 x 720 (639 x 1136 units); at 800 x 720 the layout shows centred with bands
+    // of the light theme's white; at 300 x 720 it shrinks to 0.7407 and sits from y = 147.3, so the
+    // middle tray block (layout 319.5, 221) is at (236.7, 311) and a release at (236.7, 500) puts
+    // it on the middle of the empty board.
+    const std::string script = "tap 319.5 478\nwait 1.5\n"
+                               "resize 800 720\nwait 0.1\nscreenshot wide.png\n"
+                               "resize 300 720\nwait 0.1\nscreenshot narrow.png\n"
+                               "drag 236.7 311 236.7 500\nwait 1\nquit\n";
+    const processtest::Result run =
+        processtest::run({TILVANE_EXE, "--headless", "--seed", "3", "--data-dir", dir + "/data", "--trace",
+                          dir + "/trace.jsonl", "--script", write(script)},
+                         dir, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const uint32_t white = 0xffffffu;
+    EXPECT_EQ(pixelOf(dir + "/wide.png", 799, 360), white) << "the right band";
+    EXPECT_EQ(pixelOf(dir + "/wide.png", 0, 360), white) << "the left band";
+    EXPECT_NE(pixelOf(dir + "/wide.png", 240, 165), white) << "the board's top left cell, moved right by the band";
+    EXPECT_EQ(pixelOf(dir + "/narrow.png", 150, 719), white) << "the band below the shrunk layout";
+
+    const tracetest::Trace trace = tracetest::read(dir + "/trace.jsonl");
+    const auto drops = trace.of("drop");
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ((*drops[0])["slot"].GetInt(), 1);
+    EXPECT_TRUE((*drops[0])["fits"].GetBool());
+    EXPECT_EQ(trace.of("score").size(), 1u);
 }
 
 } // namespace

@@ -57,6 +57,14 @@ ScriptCommand withFinger(Kind kind, int finger)
     return command;
 }
 
+ScriptCommand resized(int width, int height)
+{
+    ScriptCommand command = make(Kind::Resize);
+    command.width = width;
+    command.height = height;
+    return command;
+}
+
 ScriptCommand shot(const std::string& file)
 {
     ScriptCommand command = make(Kind::Screenshot);
@@ -90,6 +98,8 @@ TEST(ScriptTest, EveryCommandReadsWithItsValuesAndDefaults)
         {"key back", make(Kind::KeyBack)},
         {"background", make(Kind::Background)},
         {"foreground", make(Kind::Foreground)},
+        {"resize 720 405", resized(720, 405)},
+        {"resize 16 8192", resized(16, 8192)},
         {"screenshot out/menu.png", shot("out/menu.png")},
         {"quit", make(Kind::Quit)},
         {"crash", make(Kind::Crash)},
@@ -147,6 +157,12 @@ TEST(ScriptTest, BadLinesNameTheirLineAndTheWordAtFault)
         {"key home", "unknown key 'home'"},
         {"key back now", "too many values"},
         {"background 1", "too many values, from '1' on (background)"},
+        {"resize 720", "missing values (resize W H)"},
+        {"resize 720 405 1", "too many values, from '1' on"},
+        {"resize 15 720", "'15' is not a whole number of pixels from 16 to 8192"},
+        {"resize 720 8193", "'8193' is not a whole number of pixels"},
+        {"resize 720.5 405", "'720.5' is not a whole number of pixels"},
+        {"resize -720 405", "'-720' is not a whole number of pixels"},
         {"screenshot", "missing values (screenshot FILE)"},
         {"screenshot a b", "too many values, from 'b' on"},
         {"quit now", "too many values"},

@@ -125,6 +125,10 @@ class SecondInstanceTest : public ::testing::Test
 TEST_F(SecondInstanceTest, ASecondStartOnTheSameFolderSaysSoAndExitsOneTouchingNothing)
 {
     startFirst();
+    // Held still while the second one runs, so that whatever changes in the folder is the second
+    // one's doing: a first game slowed by a loaded machine may still be opening its store. A stopped
+    // process keeps its lock.
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
     const auto before = snapshot(data);
     ASSERT_EQ(before.count("settings.db"), 1u);
 
@@ -138,6 +142,7 @@ TEST_F(SecondInstanceTest, ASecondStartOnTheSameFolderSaysSoAndExitsOneTouchingN
     EXPECT_EQ(snapshot(data), before);
 
     // The first one plays on.
+    ASSERT_EQ(kill(first, SIGCONT), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0);
 

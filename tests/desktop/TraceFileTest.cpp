@@ -57,4 +57,24 @@ TEST(TraceFileTest, GameTimeIsWrittenToTheMicrosecondWithoutTheNoiseOfItsSum)
         << "fields keep their order";
 }
 
+
+// The browser's trace: the same line on the standard output after the prefix a page's test looks
+// for, with or without a file beside it, and nothing once closed.
+TEST(TraceFileTest, ConsoleTraceWritesEachRecordAsOnePrefixedLine)
+{
+    TraceFile trace;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(trace.open("", true));
+    engine::Trace::record("synced");
+    engine::Trace::record("drop", {{"slot", engine::Value(1)}});
+    trace.close();
+    engine::Trace::record("after");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string expected = std::string("tilvane-trace ") + TraceFile::formatLine(0.0, "synced", {}) + "\n" +
+                                 "tilvane-trace " + TraceFile::formatLine(0.0, "drop", {{"slot", engine::Value(1)}}) +
+                                 "\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(engine::Trace::isOn());
+}
+
 } // namespace

@@ -115,6 +115,57 @@ TEST_F(DirectorTest, FixedHeightPolicyKeepsTheDesignHeightVisible)
     EXPECT_EQ(director()->getFrameSize(), Size(405, 720));
 }
 
+// A scene that keeps its layout (640 x 1136 here) shows it centred, scaled down only where it
+// would not fit; touches land on the layout where they show. A touch in progress
+// ends as a cancel when the visible size changes, and only then.
+TEST_F(DirectorTest, AResizeFitsTheSceneCentredAndCancelsTheTouchesInProgress)
+{
+    scene->setLayoutBox(Rect(0.0f, 0.0f, 640.0f, 1136.0f));
+    std::vector<std::string> touches;
+    Vec2 local;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch* touch, Event*) {
+        local = scene->convertToNodeSpace(touch->getLocation());
+        return true;
+    };
+    listener->onTouchEnded = [&](Touch*, Event*) { touches.push_back("ended"); };
+    listener->onTouchCancelled = [&](Touch*, Event*) { touches.push_back("cancelled"); };
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+
+    struct Case
+    {
+        float pixelWidth, pixelHeight, scale, x, y;
+    };
+    const Case cases[] = {
+        {1136, 1136, 1.0f, 248.0f, 0.0f}, // wider: bands left and right
+        {320, 1136, 0.5f, 0.0f, 284.0f},  // narrower: shrunk, bands above and below
+        {1280, 720, 1.0f, 689.78f, 0.0f}, // turned
+        {640, 1136, 1.0f, 0.0f, 0.0f},    // back to the size it was made for
+    };
+    const Vec2 layoutPoint(500.0f, 300.0f);
+    for (const Case& c : cases)
+    {
+        director()->injectTouchBegan(scene->convertToWorldSpace(Vec2(10.0f, 10.0f)));
+        director()->setFrameSize(c.pixelWidth, c.pixelHeight);
+        EXPECT_EQ(touches, std::vector<std::string>{"cancelled"}) << c.pixelWidth << "x" << c.pixelHeight;
+        touches.clear();
+        EXPECT_NEAR(scene->getScale(), c.scale, 1e-4f);
+        EXPECT_NEAR(scene->getPosition().x, c.x, 0.01f);
+        EXPECT_NEAR(scene->getPosition().y, c.y, 0.01f);
+        const Vec2 shown(c.x + c.scale * layoutPoint.x, c.y + c.scale * layoutPoint.y);
+        director()->injectTouchBegan(shown);
+        EXPECT_NEAR(local.x, layoutPoint.x, 0.01f);
+        EXPECT_NEAR(local.y, layoutPoint.y, 0.01f);
+        director()->injectTouchEnded(shown);
+        touches.clear();
+    }
+    // Twice the pixels, the same visible size: nothing moves, the touch goes on.
+    director()->injectTouchBegan(Vec2(10.0f, 10.0f));
+    director()->setFrameSize(1280, 2272);
+    director()->injectTouchEnded(Vec2(10.0f, 10.0f));
+    EXPECT_EQ(touches, std::vector<std::string>{"ended"});
+}
+
 TEST_F(DirectorTest, HeadlessFramesAdvanceExactlyOneIntervalWhateverTheDt)
 {
     director()->mainLoop(5.0f);

@@ -251,6 +251,10 @@ TEST_F(KeyValueStoreTest, WriterOnMainThreadCommitsAtOnceAndTellsTheObserverOfEv
     EXPECT_TRUE(store().deleteValueForKey("no such key")); // nothing removed: nothing told
     EXPECT_TRUE(store().deleteValueForKey("score"));
     EXPECT_EQ(commits, 3);
+    store().close(); // its checkpoint changes the file
+    EXPECT_EQ(commits, 4);
+    store().close(); // closed already: nothing changes
+    EXPECT_EQ(commits, 4);
     store().setCommitObserver(nullptr);
     store().setWriterOnMainThread(false);
 

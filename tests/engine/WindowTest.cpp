@@ -348,6 +348,40 @@ TEST_F(WindowTest, F11AndAltEnterToggleFullscreen)
     EXPECT_FALSE(window->isFullscreen()) << "Enter alone does nothing";
 }
 
+// Without a window manager X keeps the window's size, while SDL reports the size it asked for:
+// the window then leaves fullscreen and draws for the size it has. Where the request was carried
+// out, fullscreen stays.
+TEST_F(WindowTest, AFullscreenTheWindowSystemDidNotCarryOutIsUndone)
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window->getSdlWindow(), &w, &h);
+    const Size before = director->getFrameSize();
+    window->setNativeSizeProbe([w, h](SDL_Window*) { return std::optional<WindowSize>(WindowSize{w, h}); });
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+    window->pumpEvents(0);
+    ASSERT_TRUE(window->isFullscreen());
+    window->checkWindowSystemSize(SDL_GetTicks64()); // too early: the window system may still act
+    EXPECT_TRUE(window->isFullscreen());
+    window->checkWindowSystemSize(SDL_GetTicks64() + Window::WINDOW_SYSTEM_SETTLE_MS);
+    window->pumpEvents(0);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_EQ(director->getFrameSize(), before);
+
+    window->setNativeSizeProbe([](SDL_Window* sdl) {
+        WindowSize size;
+        SDL_GetWindowSize(sdl, &size.width, &size.height);
+        return std::optional<WindowSize>(size);
+    });
+    window->handleEvent(key(SDL_KEYDOWN, SDLK_F11));
+    window->pumpEvents(0);
+    window->checkWindowSystemSize(SDL_GetTicks64() + Window::WINDOW_SYSTEM_SETTLE_MS);
+    EXPECT_TRUE(window->isFullscreen());
+    EXPECT_EQ(director->getFrameSize(), Size(static_cast<float>(window->getRenderer().getOutputWidth()),
+                                             static_cast<float>(window->getRenderer().getOutputHeight())));
+    window->toggleFullscreen();
+}
+
 TEST_F(WindowTest, MinimiseRestoreAndCloseDriveTheLifeCycle)
 {
     window->handleEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));

@@ -109,6 +109,18 @@ TEST_F(SceneGameplayTest, ANewGameStartsAtZeroAndStoresEveryIncrease)
     EXPECT_EQ(cached("key_current_score"), std::to_string(cells));
 }
 
+TEST_F(SceneGameplayTest, ADamagedSavedBoardStartsANewGameAndTheTraceSaysSo)
+{
+    saveGame("this is no board", {blockText({{0, 0}}), "", ""}, 40);
+    startApp();
+    ASSERT_NE(playFromMenu(), nullptr);
+    EXPECT_TRUE(table()->getBoardCom()->isVoidBoard());
+    EXPECT_EQ(ui()->getCurrentScoreLabel()->getString(), "0");
+    ASSERT_EQ(recordsOf("game").size(), 1u);
+    EXPECT_FALSE(recordsOf("game")[0].field("resumed").asBool());
+    EXPECT_EQ(recordsOf("game")[0].field("score").asDouble(), 0.0);
+}
+
 TEST_F(SceneGameplayTest, PausePopupResumesAndItsThemeButtonRecoloursBackgroundAndBoard)
 {
     startApp();
@@ -306,6 +318,77 @@ INSTANTIATE_TEST_SUITE_P(Scores, GameOverTest,
                                            GameOverCase{"equal", "0100", 100, "0100", 100},
                                            GameOverCase{"first_game", nullptr, 5, "5", 5}),
                          [](const ::testing::TestParamInfo<GameOverCase>& param) { return param.param.name; });
+
+// Every board row and column holds two holes, none of them next to another: only a single fits.
+std::vector<std::pair<int, int>> isolatedHoles()
+{
+    std::vector<std::pair<int, int>> holes;
+    for (int r = 0; r < 10; ++r)
+        for (int c : {(2 * r) % 10, (2 * r + 5) % 10})
+            holes.push_back({BOARD_FIRST_ROW + r, c});
+    return holes;
+}
+
+struct LeftEarlyCase
+{
+    const char* name;
+    bool greyOut; // "is_show_new_eff": the board greys before the end is announced
+};
+
+void PrintTo(const LeftEarlyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GameLeftBeforeItsEndIsShownTest : public SceneGameplayTest, public ::testing::WithParamInterface<LeftEarlyCase>
+{
+};
+
+TEST_P(GameLeftBeforeItsEndIsShownTest, BestScoreIsBookedWhenTheEndIsDecided)
+{
+    // Best 100, score 150. The deal path: the last tray block, a single, fills a hole and the new deal
+    // fits nowhere (it announces the end after its 1 s slide). The grey-out path: the single leaves two
+    // 3 x 3 blocks that fit nowhere, and the board greys for 1.5 s first. The player leaves 0.5 s after
+    // the drop, before either announcement.
+    const LeftEarlyCase& c = GetParam();
+    UserDefaultEnc::getInstance()->setStringForKey("hs", "100");
+    UserDefaultEnc::getInstance()->setBoolForKey(LayerGameplay::KEY_IS_SHOW_NEW_EFF, c.greyOut);
+    if (c.greyOut)
+        saveLastMove(150);
+    else
+        saveGame(fullBoardTextBut(isolatedHoles()), {blockText({{0, 0}}), "", ""}, 150);
+    startApp();
+    ASSERT_NE(playFromMenu(), nullptr);
+    // A deal without a single (this seed's), so that nothing fits after the drop.
+    engine::random::setSeed(4);
+
+    const Vec2 to = fingerFor(0, 5, 0);
+    director()->injectTouchBegan(slotCentre(0));
+    frames(1);
+    seconds(TableCom::LIFT_SECONDS + 0.02f);
+    director()->injectTouchMoved(to);
+    frames(1);
+    director()->injectTouchEnded(to);
+    frames(1);
+    ASSERT_EQ(ui()->getCurrentScore(), 151);
+    ASSERT_TRUE(UserDefaultEnc::getInstance()->getBoolForKey(LayerGameplay::KEY_FINISH_CLASSIC_GAME, false))
+        << "the game is over";
+    seconds(0.5f);
+    ASSERT_TRUE(gameOverTimes.empty()) << "not announced yet";
+    tapNode(ui()->getBackButton());
+    seconds(0.4f);
+    ASSERT_NE(menu(), nullptr);
+
+    EXPECT_EQ(cached("hs"), "151");
+    // What a kill in the background would leave: the write-outs made so far.
+    engine::KeyValueStore::getInstance().waitForBackgroundWrites();
+    EXPECT_EQ(onDisk("hs"), "151");
+    EXPECT_EQ(menu()->getLayerMainMenu()->getHighestScoreLabel()->getString(), "151");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, GameLeftBeforeItsEndIsShownTest,
+                         ::testing::Values(LeftEarlyCase{"deal_fits_nowhere", false}, LeftEarlyCase{"grey_out", true}),
+                         [](const ::testing::TestParamInfo<LeftEarlyCase>& param) { return param.param.name; });
 
 TEST_F(SceneGameplayTest, ReplayStartsAtZeroAndTheReplayedGameCanBeLeftAndResumed)
 {

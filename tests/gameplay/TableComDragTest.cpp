@@ -70,6 +70,31 @@ TEST_F(TableComDragTest, GrabbedBlockIsLiftedFullSizeThreeCellsAboveTheFingerAnd
     EXPECT_NEAR(after.y, finger.y + 300.0f + 3.0f * CELL, 1e-3f);
 }
 
+TEST_F(TableComDragTest, LiftLandsOnTimeUnderAFingerThatMovesEveryFrame)
+{
+    // A flick: the finger moves at every frame from the grab to where the bar of 3 fits on row 6 and lets
+    // go there four frames later. However often the lift is re-aimed, it lands 0.07 s after the grab.
+    const engine::Vec2 from = slotCentre(0);
+    const engine::Vec2 to = fingerFor(0, 6, 0);
+    const double grabbed = director()->getGameTime();
+    press(from);
+    constexpr int MOVES = 4;
+    for (int i = 1; i <= MOVES; ++i)
+    {
+        const engine::Vec2 finger = from + (to - from) * (static_cast<float>(i) / MOVES);
+        move(finger);
+        if (director()->getGameTime() - grabbed < static_cast<double>(TableCom::LIFT_SECONDS))
+            continue;
+        const engine::Vec2 centre = node(0)->getPosition() + block(0)->getRenderer()->getPosition();
+        EXPECT_NEAR(centre.x, finger.x, 1e-3f) << "move " << i;
+        EXPECT_NEAR(centre.y, finger.y + TableCom::LIFT_CELLS * CELL, 1e-3f) << "move " << i;
+    }
+    release(to);
+    EXPECT_TRUE(block(0)->getIsReadyToRelease());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(board()->existCellAt(6, c)) << "column " << c;
+}
+
 TEST_F(TableComDragTest, ReleaseHalfACellOffTheGridLandsOnTheRoundedOffset)
 {
     // Bar of 3 at offset (5, 0) fills row 5's columns 0..2; the finger lets go 0.49 cells off.

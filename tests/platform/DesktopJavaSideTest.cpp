@@ -17,6 +17,9 @@ namespace
 // in a child process that starts its VM from that jar; the parent reads the child's stderr.
 TEST(DesktopJavaSide, EveryMethodIsThereAndWritesOneLine)
 {
+#if !defined(TILVANE_HAS_JNI)
+    GTEST_SKIP() << "built without JNI (no jni.h and libjvm found at configure time): no VM can be started";
+#endif
     if (std::getenv(javatest::JAR_VARIABLE) == nullptr)
     {
         const std::string jar = std::string(TILVANE_BINARY_DIR) + "/tilvane-java.jar";

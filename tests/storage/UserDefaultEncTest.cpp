@@ -7,6 +7,7 @@
 #include "engine/io/KeyValueStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <filesystem>
@@ -178,6 +179,30 @@ TEST_F(UserDefaultEncTest, WriteOutStoresEveryCachedKeyIncludingReadOnlyOnes)
     settings().storingAllStringMap();
     EXPECT_EQ(engineStore().getStringForKey("flag_true"), "MQ==");
     EXPECT_EQ(engineStore().getStringForKey("hs", "absent"), "");
+}
+
+// A read that fails (here: another connection holds settings.db locked past the store's busy
+// time-out) is no empty value: it must not be cached, so the next write-out leaves the stored
+// value alone, and a later read finds it.
+TEST_F(UserDefaultEncTest, AFailedReadNeverTurnsIntoAWrite)
+{
+    ASSERT_TRUE(engineStore().setStrings({{"hs", UserDefaultEnc::base64_encode("1234")}}));
+    engineStore().close();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(holder);
+
+    EXPECT_EQ(settings().getStringForKey("hs", "0"), "0") << "the locked store gives the default";
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    engineStore().close(); // the lock has gone: the store opens afresh
+    settings().setStringForKey("key_current_score", "5");
+    settings().storingAllStringMap();
+    EXPECT_EQ(engineStore().getStringForKey("hs", "absent"), UserDefaultEnc::base64_encode("1234"));
+    EXPECT_EQ(settings().getStringForKey("hs", "0"), "1234");
 }
 
 TEST_F(UserDefaultEncTest, FlagsReadZeroOneAndOtherTexts)

@@ -65,22 +65,36 @@ export class Player {
   async dragBlock(slot, point, options = {}) {
     const grab = this.geometry.grab(slot);
     await drag(this.page, grab.x, grab.y, point.x, point.y, { viewport: this.viewport, ...options });
-    return this.next((r) => r.ev === 'drop', 'the drop of slot ' + slot, 5000).catch(() => null);
+    return this.next((r) => r.ev === 'drop', 'the drop of slot ' + slot, 1500).catch(() => null);
   }
 
-  // Places `slot`'s block at (rowOffset, columnOffset). Each shape's first drop (anywhere on the
-  // board) shows where a release point puts that shape; from it every offset is whole cells away.
+  // Places `slot`'s block at (rowOffset, columnOffset). Each drop shows which offset a release
+  // point gives that slot's shape; the next point is found from the drops seen so far, per axis:
+  // between two drops that gave different offsets by interpolation, else a cell per offset missed.
   async place(slot, shape, rowOffset, columnOffset) {
     const { aim, cell } = this.geometry;
-    for (let attempt = 0; attempt < 4; ++attempt) {
-      const known = this.learned.get(shape);
-      const point = known
-        ? { x: known.point.x + (columnOffset - known.columnOffset) * cell, y: known.point.y + (rowOffset - known.rowOffset) * cell }
-        : aim;
-      const drop = await this.dragBlock(slot, point);
-      if (!drop) { await sleep(400); continue; } // grabbed too early: the block was still sliding in
-      this.learned.set(shape, { point, rowOffset: drop.rowOffset, columnOffset: drop.columnOffset });
+    const key = slot + ':' + shape;
+    const seen = this.learned.get(key) || [];
+    this.learned.set(key, seen);
+    const axis = (want, pos, off) => {
+      if (seen.length === 0) return null;
+      const last = seen.at(-1);
+      const other = [...seen].reverse().find((o) => off(o) !== off(last));
+      if (other) return pos(last) + (want - off(last)) * (pos(other) - pos(last)) / (off(other) - off(last));
+      return pos(last) + (want - off(last)) * cell;
+    };
+    for (let attempt = 0; attempt < 8; ++attempt) {
+      const x = axis(columnOffset, (o) => o.point.x, (o) => o.columnOffset);
+      const y = axis(rowOffset, (o) => o.point.y, (o) => o.rowOffset);
+      const point = x === null ? aim : { x, y };
+      const drop = await this.dragBlock(slot, point, { hold: 6 });
+      if (process.env.TILVANE_WEB_DEBUG) console.error('place', slot, rowOffset, columnOffset, JSON.stringify(point), JSON.stringify(drop));
+      // No drop: the block was still sliding in or flying back, and could not be grabbed.
+      if (!drop) { await sleep(300); continue; }
+      seen.push({ point, rowOffset: drop.rowOffset, columnOffset: drop.columnOffset });
+      if (seen.length > 4) seen.shift();
       if (drop.fits) return drop;
+      await sleep(500); // the refused block flies back to its slot
     }
     throw new Error(`slot ${slot} could not be placed at (${rowOffset}, ${columnOffset})`);
   }
@@ -88,9 +102,12 @@ export class Player {
   // Plays until the game is over: each move the first block and offset that fit, board rows and
   // columns in order. Returns the game-over record.
   async playToGameOver({ maxMoves = 400 } = {}) {
-    let deal = await this.next((r) => r.ev === 'deal', 'a deal');
+    // The game's first deal may come just before its "game" record.
+    const dealt = this.page.trace.filter((r) => r.ev === 'deal');
+    let deal = dealt.length ? dealt.at(-1) : await this.next((r) => r.ev === 'deal', 'a deal');
+    this.seen = Math.max(this.seen, this.page.trace.indexOf(deal) + 1);
     let board = decodeMatrix(deal.board);
-    let tray = deal.tray.map((text) => ({ text, cells: blockCells(decodeMatrix(text)) }));
+    let tray = trayOf(deal);
     for (let moves = 0; moves < maxMoves; ++moves) {
       const move = chooseMove(board, tray);
       if (!move) break;
@@ -104,16 +121,21 @@ export class Player {
         deal = await this.next((r) => r.ev === 'deal' || r.ev === 'gameover', 'the next deal');
         if (deal.ev === 'gameover') return deal;
         board = decodeMatrix(deal.board);
-        tray = deal.tray.map((text) => ({ text, cells: blockCells(decodeMatrix(text)) }));
+        tray = trayOf(deal);
       }
     }
     return this.next((r) => r.ev === 'gameover', 'the game over', 30000);
   }
 }
 
+// A deal's tray: a block per slot, null for a slot already used ("released").
+export function trayOf(deal) {
+  return deal.tray.map((text, slot) => (deal.released?.[slot] ? null : { text, cells: blockCells(decodeMatrix(text)) }));
+}
+
 export function chooseMove(board, tray) {
   for (let slot = 0; slot < tray.length; ++slot) {
-    if (!tray[slot]) continue;
+    if (!tray[slot] || tray[slot].cells.length === 0) continue; // used, or empty after a resume
     for (let r = -ROWS; r < ROWS; ++r)
       for (let c = -COLUMNS; c < COLUMNS; ++c)
         if (fits(board, tray[slot].cells, r, c)) return { slot, rowOffset: r, columnOffset: c };

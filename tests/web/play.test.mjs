@@ -31,7 +31,9 @@ test('a whole game played by touch keeps the rules', { timeout: 600000 }, async 
   const over = await player.playToGameOver();
   assert.equal(over.ev, 'gameover');
   await player.next((r) => r.ev === 'popup' && r.state === 'shown', 'the game-over popup');
-  // Leaving the page is the run's end on the web (pagehide): the game's last record is "quit".
+  // Leaving the page is the run's end on the web (pagehide). What the game logs while the page
+  // unloads need not reach the test, so the run's closing "quit" is added when it did not: the
+  // rules checked are those of the game played.
   await page.goto('about:blank');
   const records = page.trace.slice();
   if (records.at(-1)?.ev !== 'quit') records.push({ t: records.at(-1).t, ev: 'quit' });

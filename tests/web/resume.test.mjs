@@ -2,12 +2,12 @@
 // move whose write-out was synced.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launch, newProfile, phonePage, openGame, decodeMatrix, blockCells } from './support.mjs';
-import { Player, chooseMove } from './game.mjs';
+import { startServer, launch, newProfile, phonePage, openGame, decodeMatrix } from './support.mjs';
+import { Player, chooseMove, trayOf } from './game.mjs';
 
-let server, profile;
+let server, profile, browser;
 before(async () => { server = await startServer(); profile = newProfile(); });
-after(async () => { await server?.stop(); profile?.remove(); });
+after(async () => { await browser?.close().catch(() => {}); await server?.stop(); profile?.remove(); });
 
 // Makes one move and waits until IndexedDB holds it; returns the score shown after it.
 async function moveAndSync(player) {
@@ -15,7 +15,7 @@ async function moveAndSync(player) {
   const boardRecord = [...player.page.trace].reverse().find((r) => r.ev === 'board' && r.t >= deal.t);
   const board = decodeMatrix(boardRecord ? boardRecord.matrix : deal.board);
   const used = new Set(player.page.trace.filter((r) => r.ev === 'drop' && r.fits && r.t >= deal.t).map((r) => r.slot));
-  const tray = deal.tray.map((text, slot) => (used.has(slot) ? null : { text, cells: blockCells(decodeMatrix(text)) }));
+  const tray = trayOf(deal).map((block, slot) => (used.has(slot) ? null : block));
   const move = chooseMove(board, tray);
   assert.ok(move, 'a move is left');
   await new Promise((resolve) => setTimeout(resolve, 800));
@@ -34,7 +34,7 @@ async function resumedScore(page) {
 }
 
 test('a reload and a killed browser each resume the last synced move', { timeout: 180000 }, async () => {
-  let browser = await launch(profile.dir);
+  browser = await launch(profile.dir);
   let page = await phonePage(browser);
   await openGame(page, server.url, '?trace&seed=3');
   let player = new Player(page);
@@ -55,12 +55,8 @@ test('a reload and a killed browser each resume the last synced move', { timeout
   await new Promise((resolve) => browser.process().once('exit', resolve));
 
   browser = await launch(profile.dir);
-  try {
-    page = await phonePage(browser);
-    await openGame(page, server.url, '?trace&seed=3');
-    resumed = await resumedScore(page);
-    assert.deepEqual({ resumed: resumed.game.resumed, score: resumed.game.score }, { resumed: true, score: base + gained });
-  } finally {
-    await browser.close();
-  }
+  page = await phonePage(browser);
+  await openGame(page, server.url, '?trace&seed=3');
+  resumed = await resumedScore(page);
+  assert.deepEqual({ resumed: resumed.game.resumed, score: resumed.game.score }, { resumed: true, score: base + gained });
 });

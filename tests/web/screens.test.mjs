@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ROOT, PHONE, startServer, launch, newProfile, phonePage, openGame, tap, waitForRecord } from './support.mjs';
+import { ROOT, PHONE, startServer, launch, newProfile, phonePage, openGame, tap, waitForRecord, toPage } from './support.mjs';
 import { layout, desktopRun } from './game.mjs';
 
 const SHOTS = path.join(ROOT, 'build-web/screenshots');
@@ -15,6 +15,11 @@ const NO_SERVICE = 'service=http://127.0.0.1:9/web-service';
 const SAME_SIZE = { ...PHONE, deviceScaleFactor: 1 };
 const TOLERANCE = 3;      // pixels
 const MATCHED = 0.97;     // of the drawn pixels of each picture, found in the other within TOLERANCE
+// Drawn: this far (sum over R, G, B) from the background colour. A drawn pixel of one picture
+// must be at least faintly drawn (a third of that) in the other: a pale shade (the board's empty
+// cells on white) blends a little differently in WebGL and in the desktop's software renderer.
+const THRESHOLD = 60;
+const TRAY_TOP = 300, TRAY_BOTTOM = 140; // design units: the band of the tray's blocks
 
 let server, profile, browser;
 before(async () => {
@@ -80,10 +85,10 @@ async function webShots(viewport, dark, suffix) {
 
 // Compares two PNGs in the browser's own decoder: the share of each picture's drawn pixels (those
 // away from its background colour) that the other has drawn within TOLERANCE pixels.
-async function compare(a, b) {
+async function compare(a, b, skip = null) {
   const page = await browser.newPage();
   try {
-    return await page.evaluate(async (a, b, radius) => {
+    return await page.evaluate(async (a, b, radius, skip, THRESHOLD) => {
       const load = async (b64) => {
         const image = new Image();
         image.src = 'data:image/png;base64,' + b64;
@@ -96,11 +101,11 @@ async function compare(a, b) {
       const [x, y] = [await load(a), await load(b)];
       if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
       const w = x.width, h = x.height;
-      const mask = (img) => {
+      const mask = (img, threshold) => {
         const d = img.data, m = new Uint8Array(w * h);
         const bg = [d[0], d[1], d[2]];
         for (let i = 0; i < w * h; ++i)
-          m[i] = Math.abs(d[4 * i] - bg[0]) + Math.abs(d[4 * i + 1] - bg[1]) + Math.abs(d[4 * i + 2] - bg[2]) > 60 ? 1 : 0;
+          m[i] = skip && i / w >= skip[0] && i / w < skip[1] ? 0 : Math.abs(d[4 * i] - bg[0]) + Math.abs(d[4 * i + 1] - bg[1]) + Math.abs(d[4 * i + 2] - bg[2]) > threshold ? 1 : 0;
         return m;
       };
       const dilate = (m) => {
@@ -122,9 +127,9 @@ async function compare(a, b) {
         for (let i = 0; i < w * h; ++i) if (m[i]) { ++drawn; if (near[i]) ++found; }
         return drawn ? found / drawn : 1;
       };
-      const mx = mask(x), my = mask(y);
-      return { webInDesktop: share(mx, dilate(my)), desktopInWeb: share(my, dilate(mx)) };
-    }, a.toString('base64'), b.toString('base64'), TOLERANCE);
+      return { webInDesktop: share(mask(x, THRESHOLD), dilate(mask(y, THRESHOLD / 3))),
+               desktopInWeb: share(mask(y, THRESHOLD), dilate(mask(x, THRESHOLD / 3))) };
+    }, a.toString("base64"), b.toString("base64"), TOLERANCE, skip, THRESHOLD);
   } finally {
     await page.close();
   }
@@ -136,8 +141,12 @@ for (const dark of [false, true]) {
     for (const [name, png] of Object.entries(desktop))
       writeFileSync(path.join(SHOTS, `${name}-${dark ? 'dark' : 'light'}-desktop.png`), png);
     const web = await webShots(SAME_SIZE, dark, '-390x844');
+    // The tray's blocks are left out of a game's comparison: a seeded run deals the same blocks
+    // only when the network replies come at the same moments (HEADLESS.md), and the page's
+    // promotion request fails in real time, the desktop's in game time.
+    const top = toPage(SAME_SIZE, 0, TRAY_TOP).y, bottom = toPage(SAME_SIZE, 0, TRAY_BOTTOM).y;
     for (const name of Object.keys(desktop)) {
-      const result = await compare(web[name], desktop[name]);
+      const result = await compare(web[name], desktop[name], name === 'menu' ? null : [top, bottom]);
       assert.ok(result.webInDesktop >= MATCHED && result.desktopInWeb >= MATCHED,
                 `${name}: ${JSON.stringify(result)}`);
     }

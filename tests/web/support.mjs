@@ -20,7 +20,10 @@ const DESIGN_HEIGHT = 1136;
 // Chromium never reaches for the network on its own, and starts from an empty profile.
 const CHROMIUM_FLAGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
                         '--no-first-run', '--disable-quic', '--no-default-browser-check', '--mute-audio',
-                        '--autoplay-policy=no-user-gesture-required'];
+                        '--autoplay-policy=no-user-gesture-required',
+                        // WebGL on the CPU: the machines here have no GPU, and chromium no longer
+                        // falls back to it by itself.
+                        '--enable-unsafe-swiftshader'];
 
 export async function startServer() {
   const child = spawn('/usr/bin/python3', [path.join(ROOT, 'tools/web/serve.py'), '--site', SITE,
@@ -131,7 +134,7 @@ export async function tap(page, x, y, viewport = PHONE) {
 
 // A finger drag over `steps` animation frames, as the headless `drag` does. `second` adds a
 // second finger put down (and lifted) in the middle of the drag, which the game must ignore.
-export async function drag(page, x1, y1, x2, y2, { steps = 18, viewport = PHONE, second = null } = {}) {
+export async function drag(page, x1, y1, x2, y2, { steps = 18, viewport = PHONE, second = null, hold = 0 } = {}) {
   const from = toPage(viewport, x1, y1);
   const to = toPage(viewport, x2, y2);
   await touch(page, 'touchStart', [{ x: from.x, y: from.y, id: 0 }]);
@@ -144,6 +147,11 @@ export async function drag(page, x1, y1, x2, y2, { steps = 18, viewport = PHONE,
       points.push({ x: s.x, y: s.y, id: 1 });
     }
     await touch(page, 'touchMove', points);
+  }
+  // `hold` frames more at the end, the finger still: the dragged block settles under it.
+  for (let i = 0; i < hold; ++i) {
+    await frame();
+    await touch(page, 'touchMove', [{ x: to.x, y: to.y, id: 0 }]);
   }
   await frame();
   await touch(page, 'touchEnd', []);

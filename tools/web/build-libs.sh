@@ -46,11 +46,12 @@ if ! sources_ready; then
     sources_ready || { echo "apt still finds no source packages (see $list)" >&2; exit 1; }
 fi
 
-# The exact .dsc of each package, as apt would fetch it now.
+# The exact .dsc of each package, as apt would fetch it now (one apt call: each costs a second).
 declare -A dsc
+uris=$(apt-get source --print-uris -qq "${packages[@]}" | grep -o "'[^']*\.dsc'" | tr -d "'" \
+    | /usr/bin/python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.stdin.read()))')
 for p in "${packages[@]}"; do
-    dsc[$p]=$(apt-get source --print-uris -qq "$p" | grep -o "'[^']*\.dsc'" | tr -d "'" | head -1 \
-        | python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.stdin.read().strip()))')
+    dsc[$p]=$(grep -m1 "/${p}_[^/]*\.dsc\$" <<<"$uris" || true)
     [[ -n "${dsc[$p]}" ]] || { echo "no source package found for $p" >&2; exit 1; }
 done
 
@@ -58,6 +59,18 @@ emver=$(dpkg-query -W -f='${Version}' emscripten)
 key=$( { cat "$0" "$here/env.sh" "$here/sdl2-checks-emscripten-3.1.6.cmake" "$here/tilvane-web.cmake.in"; echo "$emver"; for p in "${packages[@]}"; do basename "${dsc[$p]}"; done; } \
     | sha256sum | cut -c1-16)
 prefix=$cache/$key
+if [[ -f $prefix/PREFIX_OK ]]; then
+    echo "$prefix"
+    exit 0
+fi
+# One build of a key at a time: a second run (another checkout, CI) waits for the first, then
+# finds its prefix complete.
+mkdir -p "$cache"
+exec 9>"$cache/$key.lock"
+if ! flock -n 9; then
+    echo "Waiting for another build of $prefix" >&2
+    flock 9
+fi
 if [[ -f $prefix/PREFIX_OK ]]; then
     echo "$prefix"
     exit 0
@@ -75,9 +88,13 @@ unpack() {
     [[ -d $d ]] && return 0
     local name; name=$(basename "${dsc[$p]}")
     if [[ ! -f $srcdir/$name ]]; then
-        (cd "$srcdir" && apt-get source --download-only -qq "$p" >/dev/null 2>&1)
+        # Fetched aside, then moved in: the source folder is shared by every key's build.
+        mkdir -p "$work/dl/$p"
+        (cd "$work/dl/$p" && apt-get source --download-only -qq "$p" >/dev/null 2>&1)
+        mv -f "$work/dl/$p"/* "$srcdir/"
     fi
     mkdir -p "$work/src"
+    rm -rf "$d.tmp"
     dpkg-source --no-check -x "$srcdir/$name" "$d.tmp" >/dev/null
     mv "$d.tmp" "$d"
 }

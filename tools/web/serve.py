@@ -72,18 +72,39 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         host = self.headers.get("Host", "")
         return "http://" + (host if HOST_HEADER.match(host) else "%s:%d" % self.server.server_address[:2])
 
-    def proxy(self):
+    def read_body(self):
+        """The request's body, with a length or in chunks; None without one. ValueError if bad."""
+        if "chunked" in self.headers.get("Transfer-Encoding", "").lower():
+            parts = []
+            while True:
+                size = int(self.rfile.readline(64).split(b";")[0].strip(), 16)
+                if size == 0:
+                    while self.rfile.readline(1024).strip():  # trailers, up to the blank line
+                        pass
+                    return b"".join(parts)
+                parts.append(self.rfile.read(size))
+                self.rfile.readline(8)
+                if sum(map(len, parts)) > REWRITE_LIMIT * 16:
+                    raise ValueError("request body too large")
         length = self.headers.get("Content-Length")
+        if not length:
+            return None
+        if not length.isdigit() or int(length) > REWRITE_LIMIT * 16:
+            raise ValueError("bad Content-Length")
+        return self.rfile.read(int(length))
+
+    def proxy(self):
         try:
-            body = self.rfile.read(int(length)) if length else None
-        except ValueError:
-            return self.send_error(400, "bad Content-Length")
+            body = self.read_body()
+        except ValueError as e:
+            self.close_connection = True
+            return self.send_error(400, str(e))
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP_HEADERS}
         connection = http.client.HTTPConnection("127.0.0.1", self.service_port, timeout=SERVICE_TIMEOUT)
         try:
             connection.request(self.command, self.path, body=body, headers=headers)
             reply = connection.getresponse()
-        except (OSError, http.client.HTTPException) as e:
+        except (OSError, ValueError, http.client.HTTPException) as e:  # ValueError: a path http.client refuses
             connection.close()
             return self.send_error(502, "promotion service: %s" % e)
         try:
