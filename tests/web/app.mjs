@@ -123,17 +123,21 @@ export function movesByDistance(board, tray, learned) {
 
 // One block dropped where it fits, trying the nearest moves in turn; each drop, fitting or not,
 // tells where that shape lands from its release point. Null when none of the tries fitted.
+const landings = new WeakMap(); // player -> Map(shape -> the last drop's point and offsets)
+
 async function placeSomewhere(player, board, tray) {
   const { aim, cell } = player.geometry;
-  for (const move of movesByDistance(board, tray, player.learned).slice(0, 8)) {
+  const learned = landings.get(player) || new Map();
+  landings.set(player, learned);
+  for (const move of movesByDistance(board, tray, learned).slice(0, 8)) {
     const shape = tray[move.slot].text;
-    const known = player.learned.get(shape);
+    const known = learned.get(shape);
     const point = known
       ? { x: known.point.x + (move.columnOffset - known.columnOffset) * cell, y: known.point.y + (move.rowOffset - known.rowOffset) * cell }
       : aim;
     const drop = await player.dragBlock(move.slot, point);
     if (!drop) { await new Promise((resolve) => setTimeout(resolve, 400)); continue; } // still sliding in
-    player.learned.set(shape, { point, rowOffset: drop.rowOffset, columnOffset: drop.columnOffset });
+    learned.set(shape, { point, rowOffset: drop.rowOffset, columnOffset: drop.columnOffset });
     if (drop.fits) return drop;
     await new Promise((resolve) => setTimeout(resolve, 300)); // it flies back to its slot
   }
@@ -148,7 +152,7 @@ export async function playToEnd(player, { maxMoves = 200 } = {}) {
     const over = trace.find((r) => r.ev === 'gameover');
     if (over) return over;
     const { board, tray } = position(trace);
-    if (movesByDistance(board, tray, player.learned).length === 0) break;
+    if (movesByDistance(board, tray, new Map()).length === 0) break;
     await new Promise((resolve) => setTimeout(resolve, tray.filter(Boolean).length === 3 ? 700 : 150));
     if (!(await placeSomewhere(player, board, tray))) continue;
     // The drop's board, and after the tray's last block the next deal or the end.

@@ -53,11 +53,7 @@ export class Player {
   async startGame() {
     const { play } = this.geometry;
     await tap(this.page, play.x, play.y, this.viewport);
-    const game = await this.next((r) => r.ev === 'game', 'a game to start');
-    // The tray is dealt just before the game is told: play goes on from that deal.
-    const trace = this.page.trace;
-    const deal = trace.slice(0, trace.indexOf(game)).findLastIndex((r) => r.ev === 'deal');
-    if (deal >= 0) this.seen = deal;
+    await this.next((r) => r.ev === 'game', 'a game to start');
   }
 
   // The tray's slide-in is done once the blocks can be grabbed; a grab during it is refused, and
