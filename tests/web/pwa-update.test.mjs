@@ -33,6 +33,8 @@ async function start(query = '?trace&seed=2') {
 // The browser's own check for a new worker (at a navigation, at most once a day otherwise) made
 // now, and its outcome: installed and waiting, or failed and gone.
 async function checkForUpdate(page) {
+  // After the page's own register() at its first frame, whose job a second one would queue behind.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
   await page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     await registration.update().catch(() => {});
@@ -55,7 +57,7 @@ test('an updated site takes over at the next start, and a build not fetched whol
   assert.equal(await pageBuild(page), first);
   let state = await checkForUpdate(page);
   assert.equal(state.waiting, true, JSON.stringify(state));
-  assert.deepEqual(state.caches, ['tilvane-a1a1a1a1a1a1a1a1', 'tilvane-' + first]);
+  assert.deepEqual(state.caches, ['tilvane-a1a1a1a1a1a1a1a1', 'tilvane-' + first].sort());
   await page.close();
 
   // The next start is the new build, and the old cache is gone.
