@@ -6,7 +6,7 @@
 // that a page's script never stops the frame that traced.
 EM_JS(void, tilvane_tell_page_trace, (const char* json), {
     const listener = Module.tilvaneOnTrace;
-    if (typeof listener !== "function")
+    if (typeof listener != "function")
         return;
     try
     {
