@@ -19,6 +19,7 @@
 #include "engine/host/DataFolder.h"
 #include "engine/host/FrameLoop.h"
 #include "engine/host/JavaHost.h"
+#include "engine/host/PageTrace.h"
 #include "engine/host/Window.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
@@ -294,7 +295,8 @@ void startRun(const std::shared_ptr<Run>& run)
 
     if (!options.serviceUrl.empty())
         SDKOrv::NetworkManager::getInstance()->setServiceBaseUrl(options.serviceUrl);
-    if ((!options.trace.empty() || options.traceConsole) && !run->trace.open(options.trace, options.traceConsole))
+    const bool traced = !options.trace.empty() || options.traceConsole || engine::host::pageHearsTrace();
+    if (traced && !run->trace.open(options.trace, options.traceConsole))
     {
         std::fprintf(stderr, "tilvane: --trace: cannot write the file '%s'\n", options.trace.c_str());
         finishRun(*run, 2);

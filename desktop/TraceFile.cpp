@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
+#include "engine/host/PageTrace.h"
 #include "engine/runtime/Director.h"
 
 #include <charconv>
@@ -194,7 +195,8 @@ bool TraceFile::open(const std::string& path, bool console)
         }
     }
     console_ = console;
-    if (!file_ && !console_)
+    page_ = engine::host::pageHearsTrace();
+    if (!file_ && !console_ && !page_)
         return true;
     engine::Trace::setSink([this](const std::string& kind, const engine::TraceFields& fields) {
         const std::string line = formatLine(engine::Director::getInstance()->getGameTime(), kind, fields) + "\n";
@@ -210,19 +212,22 @@ bool TraceFile::open(const std::string& path, bool console)
             std::fwrite(consoleLine.data(), 1, consoleLine.size(), stdout);
             std::fflush(stdout);
         }
+        if (page_)
+            engine::host::tellPage(line.substr(0, line.size() - 1));
     });
     return true;
 }
 
 void TraceFile::close()
 {
-    if (!file_ && !console_)
+    if (!file_ && !console_ && !page_)
         return;
     engine::Trace::setSink(nullptr);
     if (file_)
         std::fclose(file_);
     file_ = nullptr;
     console_ = false;
+    page_ = false;
 }
 
 std::string TraceFile::formatLine(double gameTime, const std::string& kind, const engine::TraceFields& fields)

@@ -3,7 +3,8 @@
 // record as one JSON object per line: {"t": game seconds, "ev": kind, ...fields}, flushed at each
 // line, so that a run that crashes leaves every event before the crash on disk. With --trace-console
 // each line also goes to the standard output after CONSOLE_PREFIX (the browser's console, where a
-// page's test reads it).
+// page's test reads it). Where a page listens (the browser), every record also goes to it, with or
+// without either flag.
 
 #include "engine/base/Trace.h"
 
@@ -33,4 +34,5 @@ class TraceFile
   private:
     std::FILE* file_ = nullptr;
     bool console_ = false;
+    bool page_ = false; // the page hears every record (engine/host/PageTrace.h)
 };

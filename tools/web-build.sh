@@ -89,13 +89,18 @@ if ! up_to_date "$icons.stamp" "$root/assets/icon/tilvane.svg" "$web/make-icons.
 fi
 cp "$icons"/icon-*.png "$site/appicon/"
 cp "$out/tilvane.js" "$out/tilvane.wasm" "$web/manifest.webmanifest" "$site/"
+# --- The app's files (PWA.md): its page script and style; the service worker is written with
+# the page below, as it carries the same build id and the list of the site's files.
+cp "$web/app.js" "$web/app.css" "$site/"
+# --- end of the app's files
 
 # The page last: it carries the build's id (a hash of every other file) and their sizes.
-/usr/bin/python3 - "$site" "$web/index.html" "$game_page" <<'EOF'
+/usr/bin/python3 - "$site" "$web/index.html" "$game_page" "$web/sw.js" <<'EOF'
 import hashlib, json, pathlib, sys
 site, template, game_page = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), sys.argv[3]
+worker_template = pathlib.Path(sys.argv[4])
 digest = hashlib.sha256()
-for path in sorted(p for p in site.rglob("*") if p.is_file() and p.name != "index.html"):
+for path in sorted(p for p in site.rglob("*") if p.is_file() and p.name not in ("index.html", "sw.js")):
     digest.update(path.relative_to(site).as_posix().encode() + b"\0" + path.read_bytes())
 sizes = {name: (site / name).stat().st_size for name in
          ("tilvane.wasm", "tilvane-resources.data", "tilvane-music.data")}
@@ -105,6 +110,14 @@ page = (page.replace("@BUILD@", digest.hexdigest()[:16]).replace("/*@SIZES@*/{}"
 out = site / "index.html"
 if not out.exists() or out.read_text(encoding="utf-8") != page:
     out.write_text(page, encoding="utf-8")
+# --- The service worker (PWA.md): the same build id, and every file of the site to precache.
+files = sorted(p.relative_to(site).as_posix() for p in site.rglob("*") if p.is_file() and p.name != "sw.js")
+worker = (worker_template.read_text(encoding="utf-8").replace("@BUILD@", digest.hexdigest()[:16])
+          .replace("/*@FILES@*/[]", json.dumps(files)))
+worker_out = site / "sw.js"
+if not worker_out.exists() or worker_out.read_text(encoding="utf-8") != worker:
+    worker_out.write_text(worker, encoding="utf-8")
+# --- end of the service worker
 EOF
 
 echo "$site"

@@ -2,6 +2,7 @@
 """Serves the web game's site and the reference promotion service on one origin.
 
     serve.py --site DIR --service BINARY --catalogue FILE --icons DIR [--host H] [--port N]
+             [--service-log FILE]
 
 Starts the service on a free port of 127.0.0.1, then answers on http://H:N/ (default
 127.0.0.1:8080): the promotion routes (/web-service/..., /<fault>/web-service/..., /icons/...,
@@ -141,8 +142,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def start_service(args):
-    service = subprocess.Popen([args.service, "--catalogue", args.catalogue, "--icons", args.icons, "--port", "0"],
-                               stdout=subprocess.PIPE, text=True)
+    command = [args.service, "--catalogue", args.catalogue, "--icons", args.icons, "--port", "0"]
+    if args.service_log:  # the service's record of every request, cookies included (browser tests)
+        command += ["--log", args.service_log]
+    service = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
     for line in service.stdout:
         match = re.match(r"^PORT (\d+)$", line.strip())
         if match:
@@ -161,6 +164,7 @@ def main():
     parser.add_argument("--icons", required=True)
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=8080)
+    parser.add_argument("--service-log", help="the promotion service appends one JSON line per request here")
     args = parser.parse_args()
     if not 0 <= args.port <= 65535:
         parser.error("--port takes a number from 0 to 65535")
