@@ -60,3 +60,52 @@ test('a reload and a killed browser each resume the last synced move', { timeout
   resumed = await resumedScore(page);
   assert.deepEqual({ resumed: resumed.game.resumed, score: resumed.game.score }, { resumed: true, score: base + gained });
 });
+
+test('a damaged settings.db in IndexedDB starts a new game on the defaults and is left as it was', { timeout: 180000 }, async () => {
+  const damagedProfile = newProfile();
+  let damagedBrowser = await launch(damagedProfile.dir);
+  try {
+    let page = await phonePage(damagedBrowser);
+    await openGame(page, server.url, '?trace&seed=3');
+    let player = new Player(page);
+    await player.startGame();
+    assert.ok((await moveAndSync(player)) > 0);
+
+    // The store's files replaced by bytes that are no database, copied to IndexedDB, and the
+    // browser killed before the game could write anything again.
+    const synced = await page.evaluate(() => new Promise((resolve) => {
+      const fs = window.Module.FS || window.FS;
+      for (const name of ['settings.db-wal', 'settings.db-shm'])
+        try { fs.unlink('/data/' + name); } catch (e) { /* not there */ }
+      fs.writeFile('/data/settings.db', new Uint8Array(4096).fill(0xA5));
+      fs.syncfs(false, (error) => resolve(!error));
+    }));
+    assert.ok(synced, 'the damaged file reached IndexedDB');
+    damagedBrowser.process().kill('SIGKILL');
+    await new Promise((resolve) => damagedBrowser.process().once('exit', resolve));
+
+    damagedBrowser = await launch(damagedProfile.dir);
+    page = await phonePage(damagedBrowser);
+    await openGame(page, server.url, '?trace&seed=3');
+    const restarted = await resumedScore(page);
+    assert.deepEqual({ resumed: restarted.game.resumed, score: restarted.game.score }, { resumed: false, score: 0 });
+    // As on the desktop the game plays on the defaults and leaves the damaged file as it is (it
+    // may still be mended by hand), so nothing of it is written over.
+    const deal = [...page.trace].reverse().find((r) => r.ev === 'deal');
+    const tray = trayOf(deal);
+    const move = chooseMove(decodeMatrix(deal.board), tray);
+    assert.ok(move, 'a move on the new board');
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    await restarted.player.place(move.slot, tray[move.slot].text, move.rowOffset, move.columnOffset);
+    const score = await restarted.player.next((r) => r.ev === 'score', 'the move scored');
+    assert.ok(score.points > 0);
+    const kept = await page.evaluate(() => {
+      const bytes = (window.Module.FS || window.FS).readFile('/data/settings.db');
+      return bytes.length === 4096 && bytes.every((b) => b === 0xA5);
+    });
+    assert.ok(kept, 'the damaged settings.db is left as it was');
+  } finally {
+    await damagedBrowser.close().catch(() => {});
+    damagedProfile.remove();
+  }
+});
