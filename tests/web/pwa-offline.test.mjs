@@ -24,6 +24,11 @@ async function reloadToMenu(page) {
   page.trace.length = 0;
   await page.reload({ waitUntil: 'domcontentloaded' });
   await page.waitForFunction(() => window.tilvaneTimes && window.tilvaneTimes.firstFrame, { timeout: 30000 });
+  // The page before the reload may still be heard after the clearing above (its end's records
+  // come late): only the records from the new run's start on are this page's.
+  const start = page.trace.map((r) => r.ev).lastIndexOf('start');
+  if (start > 0)
+    page.trace.splice(0, start);
 }
 
 test('a second visit is served by the service worker, and offline the game plays and is saved', { timeout: 180000 }, async () => {
