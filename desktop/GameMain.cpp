@@ -23,6 +23,7 @@
 #include "engine/host/Window.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "engine/network/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -209,8 +210,10 @@ void finishRun(Run& run, int status)
     run.status = status;
     run.finished = true;
     run.trace.close();
-    // The caches' pictures are let go here, on the main thread: left to the exit handlers they would
-    // be released by whichever thread ends the process (the Java VM's own, under the launcher).
+    // The requests still in flight and the caches' pictures are let go here, on the main thread:
+    // left to the exit handlers they would be released by whichever thread ends the process (the
+    // Java VM's own, under the launcher).
+    engine::HttpClient::getInstance()->stopWorker();
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     engine::TextureCache::getInstance().removeAllTextures();
     // The last move's write-out reaches the disk before the process ends, whatever the destroy hook
